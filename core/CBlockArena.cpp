@@ -7,18 +7,6 @@
 
 #include "core/Errors.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PM_ARENA_ASAN 1
-#endif
-#endif
-#if !defined(PM_ARENA_ASAN) && defined(__SANITIZE_ADDRESS__)
-#define PM_ARENA_ASAN 1
-#endif
-#ifdef PM_ARENA_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
-
 struct CBlockArena::Block
 {
     Block* next;
@@ -36,7 +24,7 @@ constexpr size_t kHeader = (sizeof(void*) * 3 + alignof(std::max_align_t) - 1) &
 // the leak checker looks for pointers.)
 constexpr size_t kHugePage = size_t(2) << 20;
 
-#ifndef PM_ARENA_ASAN
+#ifndef PM_ARENA_CHECKED
 // A mapping of `bytes` (a multiple of kHugePage) that starts on a huge page; null on failure.
 void* MapHugeBlock(size_t bytes)
 {
@@ -71,7 +59,7 @@ CBlockArena::~CBlockArena()
     for (Block* b = mBlocks; b;)
     {
         Block* next = b->next;
-#ifdef PM_ARENA_ASAN
+#ifdef PM_ARENA_CHECKED
         ASAN_UNPOISON_MEMORY_REGION(b, kHeader + b->size);
 #endif
         if (b->mapped)
@@ -99,7 +87,7 @@ CBlockArena::Block* CBlockArena::NewBlock(size_t size)
         ThrowMemoryError();
     Block* b = nullptr;
     size_t mapped = 0;
-#ifndef PM_ARENA_ASAN
+#ifndef PM_ARENA_CHECKED
     if (kHeader + size >= kHugePage)
     {
         // The whole of the last huge page is usable.
@@ -120,7 +108,7 @@ CBlockArena::Block* CBlockArena::NewBlock(size_t size)
     b->mapped = mapped;
     mBlocks = b;
     ++mBlockCount;
-#ifdef PM_ARENA_ASAN
+#ifdef PM_ARENA_CHECKED
     // Bytes not handed out yet are out of bounds for the checker.
     ASAN_POISON_MEMORY_REGION(reinterpret_cast<uint8_t*>(b) + kHeader, size);
 #endif
@@ -152,7 +140,7 @@ void* CBlockArena::AllocateSlow(size_t size, size_t alignment)
         mBytesAllocated += static_cast<size_t>(p + size - mNext);
         mNext = p + size;
     }
-#ifdef PM_ARENA_ASAN
+#ifdef PM_ARENA_CHECKED
     ASAN_UNPOISON_MEMORY_REGION(p, size);
 #endif
     return p;
@@ -160,7 +148,7 @@ void* CBlockArena::AllocateSlow(size_t size, size_t alignment)
 
 void CBlockArena::Discard(void* bytes, size_t size)
 {
-#ifdef PM_ARENA_ASAN
+#ifdef PM_ARENA_CHECKED
     ASAN_POISON_MEMORY_REGION(bytes, size);
 #else
     (void)bytes;
