@@ -279,6 +279,8 @@ bool CFontSampleView::OnItemMouse(UINT message, WPARAM wParam, LPARAM lParam)
         if (!m_itemPressed)
             return false;
         m_itemPressed = false;
+        // The drag ends where the button is let go, whatever motion came before.
+        DragItem(point, flags | MK_LBUTTON);
         EndItemDrag(point);
         m_dragAdvance = m_dragLeftEdge = m_dragRightEdge = m_dragBaseline = false;
         m_leftDelta = m_rightDelta = 0;

@@ -673,6 +673,29 @@ std::optional<std::chrono::nanoseconds> Desktop::ProgramBusyTime() const
     return std::chrono::nanoseconds(ticks * (1000000000ull / uint64_t(perSecond > 0 ? perSecond : 100)));
 }
 
+namespace
+{
+// True while a thread of the process is running or waiting for a processor:
+// its waiting is counted in its statistics only once it runs, so a program
+// held off a busy machine's processors looks idle by its times alone.
+bool AnyThreadRunnable(pid_t pid)
+{
+    if (pid <= 0)
+        return false;
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        // The state is the first field after the name in parentheses.
+        const size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'R')
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 Image Desktop::SettledScreenshot(std::chrono::milliseconds timeout, bool* settled) const
 {
     // Settled: two screenshots in a row are equal and the program ran or
@@ -688,7 +711,8 @@ Image Desktop::SettledScreenshot(std::chrono::milliseconds timeout, bool* settle
             Image next = Screenshot();
             const auto nowBusy = ProgramBusyTime();
             const auto now = std::chrono::steady_clock::now();
-            const bool idle = !busy || !nowBusy || (*nowBusy - *busy) * 2 < now - at;
+            const bool idle = (!busy || !nowBusy || (*nowBusy - *busy) * 2 < now - at) &&
+                              !AnyThreadRunnable(mProgram.Pid());
             const bool equal = next.rgb == last.rgb && idle;
             last = std::move(next);
             busy = nowBusy;

@@ -163,6 +163,17 @@ protected:
         });
         return edges;
     }
+    // After a drag: until edge `index` of `count` is at x. A screen that looks
+    // settled on a busy machine may still be from the drag's middle.
+    std::vector<SColumn> WaitForEdgeAt(size_t count, size_t index, int x)
+    {
+        std::vector<SColumn> edges;
+        WaitForShot([&](const Image& shot) {
+            edges = Edges(shot);
+            return edges.size() == count && edges[index].x == x;
+        });
+        return edges;
+    }
 
     Desktop mDesktop;
     fs::path mFont;
@@ -247,7 +258,7 @@ TEST_F(MetricsWindowProgram, TypedSampleDraggedAndEditedMetricsAndKerningReachTh
     const SColumn right = edges[1];
     const int y = (right.top + right.bottom) / 2;
     mDesktop.Drag(right.x, y, right.x + 2 * kZoom, y);
-    edges = WaitForEdges(2);
+    edges = WaitForEdgeAt(2, 1, right.x + 2 * kZoom);
     ASSERT_EQ(edges.size(), 2u);
     EXPECT_EQ(edges[1].x, right.x + 2 * kZoom) << "the right edge did not follow the drag";
     const int vLeft = edges[0].x;
@@ -259,7 +270,7 @@ TEST_F(MetricsWindowProgram, TypedSampleDraggedAndEditedMetricsAndKerningReachTh
     ASSERT_EQ(edges.size(), 1u) << "Kerning mode shows no edge";
     EXPECT_EQ(edges[0].x, vLeft);
     mDesktop.Drag(vLeft, y, vLeft - 2 * kZoom, y);
-    edges = WaitForEdges(1);
+    edges = WaitForEdgeAt(1, 0, vLeft - 2 * kZoom);
     ASSERT_EQ(edges.size(), 1u);
     EXPECT_EQ(edges[0].x, vLeft - 2 * kZoom) << "the kerning did not follow the drag";
 

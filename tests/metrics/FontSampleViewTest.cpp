@@ -482,6 +482,14 @@ TEST_F(SampleViewTest, DraggingAdvanceSideBearingAndKerningIsOneUndoStepEach)
     EXPECT_EQ(glyphB->GetXOffset(), left);
     undoRestores("advance");
 
+    // The release counts where the last motion fell short of it.
+    r = caret(base);
+    mView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right, base.y));
+    mView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right + 6, base.y));
+    mView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.right + 12, base.y));
+    EXPECT_EQ(glyphB->GetAdvance(), advance + 4);
+    undoRestores("advance to the release");
+
     // Its left edge 2 to the right: the left side bearing and the advance 2 less.
     r = caret(base);
     Drag(*mView, r.left, base.y, 6);
