@@ -302,7 +302,7 @@ protected:
         OfferOnClipboard(marker);
         WaitForClipboard(marker);
         mDesktop.Key("ctrl+c");
-        WaitUntil([&] { return ReadClipboard().value_or(marker) != marker; }, 3s, 100ms);
+        WaitUntil([&] { return ReadClipboard().value_or(marker) != marker; }, kPatience, 100ms);
         return ReadClipboard().value_or("(xclip read nothing)");
     }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -216,8 +217,9 @@ bool XServer::Start(int width, int height, const fs::path& logFile)
     if (::pipe(fds) != 0)
         return false;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    // Without auto-repeat: a key whose release a busy machine delays stays one key.
     const bool started = mProcess.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                         "-nolisten", "tcp", "-noreset"},
+                                         "-nolisten", "tcp", "-noreset", "-r"},
                                         {}, logFile, fds[1]);
     ::close(fds[1]);
     if (!started) {
@@ -553,21 +555,42 @@ bool Desktop::IsViewable(const std::string& window) const
     return out && out->find("Map State: IsViewable") != std::string::npos;
 }
 
+bool Desktop::Shows(const std::string& window) const
+{
+    const std::vector<std::string> windows = FindWindows(".");
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+bool Desktop::AnswerWindow(const std::string& window, const std::string& keys,
+                           std::chrono::milliseconds patience) const
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (const std::optional<Rect> geometry = Geometry(window))
+            MoveMouse(geometry->x + 20, geometry->y + 20);
+        SettledScreenshot(patience);
+        if (!Shows(window))
+            return true;
+        Key(keys);
+        if (WaitUntil([&] { return !Shows(window); }, patience / 3, 100ms))
+            return true;
+    }
+    return !Shows(window);
+}
+
 bool Desktop::TypeIntoFileDialog(const std::string& dialog, const std::string& text,
                                  const std::function<bool()>& done, std::chrono::milliseconds patience) const
 {
     if (const std::optional<Rect> geometry = Geometry(dialog))
         MoveMouse(geometry->CenterX(), geometry->CenterY());
-    const auto open = [&] {
-        const std::vector<std::string> windows = FindWindows(".");
-        return std::find(windows.begin(), windows.end(), dialog) != windows.end();
-    };
+    const auto open = [&] { return Shows(dialog); };
     const auto finished = [&] { return done() && !open(); };
     // A slow program maps the dialog before its name field takes keys:
     // type once it has drawn itself, and again while it stays open.
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        SettledScreenshot();
+        SettledScreenshot(patience);
+        if (!open())
+            break;
         Key("ctrl+a");
         Type(text);
         Key("Return");
@@ -673,13 +696,9 @@ std::optional<std::chrono::nanoseconds> Desktop::ProgramBusyTime() const
     return std::chrono::nanoseconds(ticks * (1000000000ull / uint64_t(perSecond > 0 ? perSecond : 100)));
 }
 
-namespace
+bool Desktop::ProgramRunnable() const
 {
-// True while a thread of the process is running or waiting for a processor:
-// its waiting is counted in its statistics only once it runs, so a program
-// held off a busy machine's processors looks idle by its times alone.
-bool AnyThreadRunnable(pid_t pid)
-{
+    const pid_t pid = mProgram.Pid();
     if (pid <= 0)
         return false;
     std::error_code error;
@@ -694,7 +713,6 @@ bool AnyThreadRunnable(pid_t pid)
     }
     return false;
 }
-} // namespace
 
 Image Desktop::SettledScreenshot(std::chrono::milliseconds timeout, bool* settled) const
 {
@@ -711,8 +729,7 @@ Image Desktop::SettledScreenshot(std::chrono::milliseconds timeout, bool* settle
             Image next = Screenshot();
             const auto nowBusy = ProgramBusyTime();
             const auto now = std::chrono::steady_clock::now();
-            const bool idle = (!busy || !nowBusy || (*nowBusy - *busy) * 2 < now - at) &&
-                              !AnyThreadRunnable(mProgram.Pid());
+            const bool idle = (!busy || !nowBusy || (*nowBusy - *busy) * 2 < now - at) && !ProgramRunnable();
             const bool equal = next.rgb == last.rgb && idle;
             last = std::move(next);
             busy = nowBusy;
@@ -722,6 +739,8 @@ Image Desktop::SettledScreenshot(std::chrono::milliseconds timeout, bool* settle
         timeout, 150ms);
     if (settled)
         *settled = same;
+    else if (!same)
+        std::cerr << "the screen did not settle in " << timeout.count() << " ms\n";
     return last;
 }
 

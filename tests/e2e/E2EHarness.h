@@ -19,6 +19,11 @@ namespace e2e
 
 using namespace std::chrono_literals;
 
+// How long a step waits for the program's answer by default: long enough
+// that only a program that never answers exhausts it, on a busy machine with
+// sanitizer builds. A step that works ends its wait at once.
+constexpr std::chrono::milliseconds kDefaultPatience = 45s;
+
 // Polls the condition every few milliseconds until it holds or the time is up.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
                std::chrono::milliseconds step = 40ms);
@@ -57,6 +62,7 @@ public:
     bool Start(int width, int height, const std::filesystem::path& logFile);
     void Stop() { mProcess.Stop(); }
     const std::string& Display() const { return mDisplay; }
+    pid_t Pid() const { return mProcess.Pid(); }
 
 private:
     ChildProcess mProcess;
@@ -133,8 +139,8 @@ public:
     // Visible top-level windows whose name matches the regular expression.
     std::vector<std::string> FindWindows(const std::string& nameRegex) const;
     std::optional<std::string> WaitForWindow(const std::string& nameRegex,
-                                             std::chrono::milliseconds timeout = 40000ms) const;
-    bool WaitForNoWindow(const std::string& nameRegex, std::chrono::milliseconds timeout = 10000ms) const;
+                                             std::chrono::milliseconds timeout = kDefaultPatience) const;
+    bool WaitForNoWindow(const std::string& nameRegex, std::chrono::milliseconds timeout = kDefaultPatience) const;
     // Menus and other popups on the screen (override-redirect windows).
     // A key sent while one shows goes to it, so a test that chose a menu
     // item waits for none before its next key; nullopt when X cannot say.
@@ -168,15 +174,27 @@ public:
     // FindWindows) and presses Return, again while the dialog stays open,
     // until done() holds and the dialog has closed. The pointer is put on the
     // dialog first: without a window manager the keys go where it is.
+    // Presses the keys in the window (a dialog or message box, as
+    // FindWindows numbers it) once the program is idle, the pointer on the
+    // window first; again while the idle program still shows it (the keys
+    // went elsewhere). True once the window has closed.
+    bool AnswerWindow(const std::string& window, const std::string& keys, std::chrono::milliseconds patience) const;
+    // Whether the window (as FindWindows numbers it) is shown.
+    bool Shows(const std::string& window) const;
+
     bool TypeIntoFileDialog(const std::string& dialog, const std::string& text, const std::function<bool()>& done,
                             std::chrono::milliseconds patience) const;
 
     Image Screenshot() const;
     // Waits until two screenshots in a row are equal and the program was idle
     // between them; after the timeout, the last screenshot (*settled false).
-    Image SettledScreenshot(std::chrono::milliseconds timeout = 5000ms, bool* settled = nullptr) const;
+    Image SettledScreenshot(std::chrono::milliseconds timeout = kDefaultPatience, bool* settled = nullptr) const;
     // The time the program's threads have run or waited to run, so far.
     std::optional<std::chrono::nanoseconds> ProgramBusyTime() const;
+    // Whether a thread of the program is running or waiting for a processor
+    // now: a thread held off a busy machine's processors has its waiting
+    // counted in the busy time only once it runs.
+    bool ProgramRunnable() const;
     // Keeps a screenshot next to the program log for the reader of a failure.
     void Record(const std::string& name) const;
 

@@ -544,8 +544,9 @@ TEST_F(ProgramTest, GlyphOpensFromItsCellAndSaveAsWritesTheSameFont)
     Rect canvas;
     ASSERT_TRUE(OpenGlyph(chart, "A", canvas)) << "glyph A did not open in a glyph window";
     // The canvas shows A's pixels, zoomed.
-    const Image shot = mDesktop.SettledScreenshot();
-    EXPECT_EQ(ReadCanvas(shot, canvas), Trim(original.at('A').pixels));
+    std::vector<std::string> seen;
+    EXPECT_TRUE(WaitForCanvas(canvas, Trim(original.at('A').pixels), seen))
+        << "the canvas does not show A:\n" << ::testing::PrintToString(seen);
 
     const fs::path saved = mDesktop.Work() / "files" / "saved.bdf";
     ASSERT_TRUE(SaveAs(saved)) << "Save As wrote no file";
@@ -801,17 +802,10 @@ TEST_F(ProgramTest, OutlineFontExportWithoutAnEditorSavesTheZnbWhereChosen)
         mDesktop.Key(key);
         WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, kPatience, 50ms);
     }
-    const auto answer = [&](const std::string& window) {
-        if (const std::optional<Rect> geometry = mDesktop.Geometry(window))
-            mDesktop.MoveMouse(geometry->x + 20, geometry->y + 20);
-        mDesktop.SettledScreenshot();
-        mDesktop.Key("Return");
-    };
     for (const char* dialog : {"^Trace Options$", "^Export as Outline Font$"}) {
         const std::optional<std::string> window = mDesktop.WaitForWindow(dialog, kPatience);
         ASSERT_TRUE(window) << "no dialog " << dialog;
-        answer(*window);
-        ASSERT_TRUE(mDesktop.WaitForNoWindow(dialog, kPatience)) << dialog << " stays";
+        ASSERT_TRUE(mDesktop.AnswerWindow(*window, "Return", kPatience)) << dialog << " stays";
     }
     // The program's questions (the offer of the ZNB file among them) are
     // answered Yes until the Save dialog shows.
@@ -826,8 +820,7 @@ TEST_F(ProgramTest, OutlineFontExportWithoutAnEditorSavesTheZnbWhereChosen)
             for (const std::string& id : mDesktop.FindWindows("^Pixmarque 3$"))
                 if (id != mMain && questions < 4) {
                     ++questions;
-                    answer(id);
-                    mDesktop.WaitForNoWindow("^Pixmarque 3$", 2s);
+                    mDesktop.AnswerWindow(id, "Return", kPatience);
                 }
             return false;
         },

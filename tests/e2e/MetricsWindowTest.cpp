@@ -154,25 +154,23 @@ protected:
         const Rect sample{mInk.x - 60, mInk.y - 40, mInk.width + 200, mInk.height + 120};
         return LinesOf(shot, sample, kEdge, 30);
     }
-    std::vector<SColumn> WaitForEdges(size_t count)
+    // Until `count` edges show and satisfy the test: a screen that looks
+    // settled on a busy machine may still be from before the step or from
+    // a drag's middle.
+    std::vector<SColumn> WaitForEdges(size_t count,
+                                      const std::function<bool(const std::vector<SColumn>&)>& test = nullptr)
     {
         std::vector<SColumn> edges;
         WaitForShot([&](const Image& shot) {
             edges = Edges(shot);
-            return edges.size() == count;
+            return edges.size() == count && (!test || test(edges));
         });
         return edges;
     }
-    // After a drag: until edge `index` of `count` is at x. A screen that looks
-    // settled on a busy machine may still be from the drag's middle.
+    // After a drag: until edge `index` of `count` is at x.
     std::vector<SColumn> WaitForEdgeAt(size_t count, size_t index, int x)
     {
-        std::vector<SColumn> edges;
-        WaitForShot([&](const Image& shot) {
-            edges = Edges(shot);
-            return edges.size() == count && edges[index].x == x;
-        });
-        return edges;
+        return WaitForEdges(count, [&](const std::vector<SColumn>& edges) { return edges[index].x == x; });
     }
 
     Desktop mDesktop;
@@ -242,12 +240,16 @@ TEST_F(MetricsWindowProgram, TypedSampleDraggedAndEditedMetricsAndKerningReachTh
     bool closed = false;
     for (int attempt = 0; attempt < 3 && !closed; ++attempt)
     {
-        if (const std::optional<Rect> dialog = mDesktop.Geometry(*open))
-            mDesktop.Click(dialog->x + 4, dialog->Bottom() - 4);
+        mDesktop.SettledScreenshot();
+        const std::optional<Rect> dialog = mDesktop.Shows(*open) ? mDesktop.Geometry(*open) : std::nullopt;
+        if (!dialog)
+            break;
+        mDesktop.Click(dialog->x + 4, dialog->Bottom() - 4);
         mDesktop.SettledScreenshot();
         mDesktop.Key("Escape");
         closed = mDesktop.WaitForNoWindow("^Open$", attempt < 2 ? kPatience / 3 : kPatience);
     }
+    closed = closed || mDesktop.WaitForNoWindow("^Open$", kPatience);
     ASSERT_TRUE(closed) << "Escape did not close the Open dialog";
 
     // Text mode's menu: Metrics. V is the current item: both its edges show.
@@ -266,7 +268,7 @@ TEST_F(MetricsWindowProgram, TypedSampleDraggedAndEditedMetricsAndKerningReachTh
     // Metrics mode's menu: Kerning. V's left edge dragged 2 pixels left
     // kerns the pair A V by -2.
     ASSERT_TRUE(ContextMenuChoose("k")) << "no context menu in Metrics mode";
-    edges = WaitForEdges(1);
+    edges = WaitForEdgeAt(1, 0, vLeft);
     ASSERT_EQ(edges.size(), 1u) << "Kerning mode shows no edge";
     EXPECT_EQ(edges[0].x, vLeft);
     mDesktop.Drag(vLeft, y, vLeft - 2 * kZoom, y);
@@ -282,7 +284,7 @@ TEST_F(MetricsWindowProgram, TypedSampleDraggedAndEditedMetricsAndKerningReachTh
 
     // A pressed in the sample: it becomes current and the table selects its row.
     mDesktop.Click(mInk.x + kZoom, y);
-    edges = WaitForEdges(2);
+    edges = WaitForEdges(2, [&](const std::vector<SColumn>& e) { return e[1].x < vLeft + kZoom; });
     ASSERT_EQ(edges.size(), 2u);
     EXPECT_LT(edges[1].x, vLeft + kZoom) << "A did not become the current glyph";
     std::optional<Rect> row;
@@ -306,18 +308,16 @@ TEST_F(MetricsWindowProgram, TypedSampleDraggedAndEditedMetricsAndKerningReachTh
     })) << "the table selected no row";
 
     // A click on the selected row's first editable cell (Width, right of the
-    // name) opens its editor: white inside the row.
+    // name) opens its editor: white inside the row. Each click is judged once
+    // the program has handled it: a later click into an editor that opened
+    // late would drop the selection of its text.
     bool editing = false;
     for (int x = row->x + row->width * 3 / 10; x < row->Right() && !editing; x += 6)
     {
         mDesktop.Click(x, row->CenterY());
-        editing = WaitUntil(
-            [&] {
-                const Image s = mDesktop.Screenshot();
-                return s.Count(row->x, row->y + 2, row->Right(), row->Bottom() - 1,
-                               [](uint32_t c) { return c == kWhite; }) > 200;
-            },
-            1500ms, 100ms);
+        const Image s = mDesktop.SettledScreenshot();
+        editing = s.Count(row->x, row->y + 2, row->Right(), row->Bottom() - 1,
+                          [](uint32_t c) { return c == kWhite; }) > 200;
     }
     ASSERT_TRUE(editing) << "no cell editor opened on the selected row";
     // The editor starts with its text selected.

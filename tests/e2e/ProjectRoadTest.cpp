@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(geometry);
         mMainRect = *geometry;
         // The windows have opened once the screen stops changing.
-        mDesktop.SettledScreenshot(10s);
+        mDesktop.SettledScreenshot();
     }
 
     // Brings the font window to the front with a click on a heading of its
@@ -210,19 +210,7 @@ protected:
 
     // Answers a message box with its default button (Yes); false when the
     // box stays.
-    bool AnswerYes(const std::string& box)
-    {
-        if (const std::optional<Rect> geometry = mDesktop.Geometry(box))
-            mDesktop.MoveMouse(geometry->x + 20, geometry->y + 20);
-        mDesktop.SettledScreenshot();
-        mDesktop.Key("Return");
-        return WaitUntil(
-            [&] {
-                const std::vector<std::string> ids = mDesktop.FindWindows("^Pixmarque 3$");
-                return std::find(ids.begin(), ids.end(), box) == ids.end();
-            },
-            kPatience, 100ms);
-    }
+    bool AnswerYes(const std::string& box) { return mDesktop.AnswerWindow(box, "Return", kPatience); }
 
     // Ctrl+Tab: the other of two document windows comes to the front.
     void SwitchWindow()

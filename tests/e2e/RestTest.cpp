@@ -6,6 +6,7 @@
 // no wakes to those of the font window under them. Each window kind a user
 // leaves open rests too: a glyph window showing a glyph, after a selection
 // was made and dropped in it, the Metrics window, a picture and a project.
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -38,6 +39,8 @@ struct SThreadCounts
 {
     uint64_t wakes = 0; // voluntary context switches: the thread slept and woke
     uint64_t ticks = 0; // processor time, user and system, in clock ticks
+    uint64_t busy = 0;  // nanoseconds on a processor and waiting for one
+    bool runnable = false; // on a processor or waiting for one now
 };
 
 std::optional<SThreadCounts> MainThreadCounts(pid_t pid)
@@ -63,12 +66,19 @@ std::optional<SThreadCounts> MainThreadCounts(pid_t pid)
     std::string field;
     uint64_t user = 0, system = 0;
     for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i == 1)
+            counts.runnable = field == "R";
         if (i == 12)
             user = std::stoull(field);
         if (i == 13)
             system = std::stoull(field);
     }
     counts.ticks = user + system;
+    // The kernel's scheduler statistics: time run and time waited to run;
+    // without them, the processor time alone.
+    std::ifstream schedstat(task / "schedstat");
+    uint64_t run = 0, wait = 0;
+    counts.busy = schedstat >> run >> wait ? run + wait : counts.ticks * (1000000000ull / uint64_t(sysconf(_SC_CLK_TCK)));
     return counts;
 }
 
@@ -84,8 +94,11 @@ protected:
         mDesktop.Stop();
     }
 
-    // Waits until the main thread has slept through a whole second, then
-    // counts its wakes and processor time over the rest window.
+    // Waits until the main thread has rested through a whole second, then
+    // counts its wakes and processor time over the rest window. Resting: it
+    // woke at most twice, ran or waited to run for less than a tenth of the
+    // time, and neither runs nor waits to run at the end (a thread still
+    // working on a busy machine wakes seldom: it is held off the processors).
     void ExpectRest(const std::string& when)
     {
         SCOPED_TRACE(when);
@@ -93,27 +106,46 @@ protected:
         ASSERT_GT(pid, 0);
         auto before = MainThreadCounts(pid);
         ASSERT_TRUE(before) << "no counts of the main thread";
+        auto at = std::chrono::steady_clock::now();
         const bool settled = WaitUntil(
             [&] {
-                auto now = MainThreadCounts(pid);
-                const bool quiet = now && now->wakes <= before->wakes + 2;
+                const auto now = MainThreadCounts(pid);
+                const auto time = std::chrono::steady_clock::now();
+                const bool quiet = now && before && now->wakes <= before->wakes + 2 && !now->runnable &&
+                                   std::chrono::nanoseconds(now->busy - before->busy) * 10 < time - at;
                 before = now;
+                at = time;
                 return quiet;
             },
             kPatience, 1000ms);
         ASSERT_TRUE(settled) << "the program never came to rest";
         ASSERT_TRUE(mDesktop.ProgramRunning());
-        const auto start = MainThreadCounts(pid);
-        std::this_thread::sleep_for(kRestWindow);
-        const auto end = MainThreadCounts(pid);
-        ASSERT_TRUE(start && end);
-        ASSERT_TRUE(mDesktop.ProgramRunning());
-        std::cout << when << ": " << end->wakes - start->wakes << " wakes, " << end->ticks - start->ticks
-                  << " clock ticks in 10 s\n";
-        EXPECT_LE(end->wakes - start->wakes, kMostWakes) << "wakes of the main thread in 10 s";
+        const std::optional<SThreadCounts> counts = CountsOver(kRestWindow);
+        ASSERT_TRUE(counts);
+        std::cout << when << ": " << counts->wakes << " wakes, " << counts->ticks << " clock ticks in 10 s\n";
+        EXPECT_LE(counts->wakes, kMostWakes) << "wakes of the main thread in 10 s";
         // A thread that never sleeps does not count wakes either: it spins.
-        EXPECT_LE(end->ticks - start->ticks, uint64_t(sysconf(_SC_CLK_TCK)) / 2)
-            << "clock ticks of the main thread in 10 s";
+        EXPECT_LE(counts->ticks, uint64_t(sysconf(_SC_CLK_TCK)) / 2) << "clock ticks of the main thread in 10 s";
+    }
+
+    // The main thread's wakes and processor time over the window, the
+    // program running; scaled to the window when a busy machine let the
+    // test sleep longer than it asked.
+    std::optional<SThreadCounts> CountsOver(std::chrono::milliseconds window)
+    {
+        const pid_t pid = mDesktop.ProgramPid();
+        const auto start = MainThreadCounts(pid);
+        const auto from = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(window);
+        const auto end = MainThreadCounts(pid);
+        const auto elapsed = std::chrono::steady_clock::now() - from;
+        if (!start || !end || !mDesktop.ProgramRunning())
+            return std::nullopt;
+        const auto scaled = [&](uint64_t n) {
+            return elapsed <= window ? n : uint64_t(double(n) * double(window.count()) /
+                                                    double(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+        };
+        return SThreadCounts{scaled(end->wakes - start->wakes), scaled(end->ticks - start->ticks)};
     }
 
     // Waits for the cell charts of a font window inside the main window.
@@ -126,13 +158,10 @@ protected:
     // The wakes of the main thread over the window, the program running.
     std::optional<uint64_t> WakesOver(std::chrono::seconds window)
     {
-        const pid_t pid = mDesktop.ProgramPid();
-        const auto start = MainThreadCounts(pid);
-        std::this_thread::sleep_for(window);
-        const auto end = MainThreadCounts(pid);
-        if (!start || !end || !mDesktop.ProgramRunning())
+        const std::optional<SThreadCounts> counts = CountsOver(window);
+        if (!counts)
             return std::nullopt;
-        return end->wakes - start->wakes;
+        return counts->wakes;
     }
 
     Desktop mDesktop;

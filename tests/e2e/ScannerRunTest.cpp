@@ -64,7 +64,7 @@ TEST_F(ScannerProgram, AcquireInAFreshRunScansFromTheDefaultSource)
     const Rect frame = mDesktop.Geometry(main).value_or(Rect{});
     ASSERT_GT(frame.width, 0);
     const int blackBefore =
-        mDesktop.SettledScreenshot(10s).Count(frame.x, frame.y, frame.Right(), frame.Bottom(), IsBlack);
+        mDesktop.SettledScreenshot().Count(frame.x, frame.y, frame.Right(), frame.Bottom(), IsBlack);
 
     // File > Scan > Acquire by the menus' letters ("a" first reaches Scan,
     // which shares its letter with later items, and opens it).

@@ -66,7 +66,7 @@ protected:
         const std::optional<std::string> main = desktop.WaitForWindow("^Pixmarque", kPatience);
         if (!main)
             return std::nullopt;
-        desktop.SettledScreenshot(10s);
+        desktop.SettledScreenshot();
         return desktop.Geometry(*main);
     }
 
@@ -89,7 +89,8 @@ TEST_F(Sessions, AFileGivenInASecondSessionOpensThere)
     ASSERT_TRUE(second) << "the second session's program handed its file away and ended";
     EXPECT_TRUE(mFirst.ProgramRunning());
     EXPECT_TRUE(mSecond.ProgramRunning());
-    EXPECT_TRUE(ShowsFontWindow(mSecond, *second)) << "the font did not open in the second session";
+    EXPECT_TRUE(WaitUntil([&] { return ShowsFontWindow(mSecond, *second); }, kPatience, 200ms))
+        << "the font did not open in the second session";
     EXPECT_FALSE(ShowsFontWindow(mFirst, *first)) << "the font opened in the first session";
 
     // Another start in the second session hands its file over and ends.

@@ -52,7 +52,7 @@ protected:
         ASSERT_FALSE(mMain.empty()) << "no main window";
         ASSERT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == mMain; }, kPatience))
             << "the window manager did not make the main window the active one";
-        mDesktop.SettledScreenshot(10s);
+        mDesktop.SettledScreenshot();
         const auto geometry = mDesktop.Geometry(mMain);
         ASSERT_TRUE(geometry);
         mMainRect = *geometry;
@@ -262,7 +262,7 @@ TEST_F(ShellHandOff, ASecondPlainStartThatEndsLeavesTheHandOffToTheFirst)
         kPatience))
         << "the second plain start showed no window of its own";
     ASSERT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == other; }, kPatience));
-    mDesktop.SettledScreenshot(10s);
+    mDesktop.SettledScreenshot();
     mDesktop.Key("alt+F4");
     const std::optional<int> ended = second.WaitExit(kPatience);
     ASSERT_TRUE(ended.has_value()) << "the second program did not end";
