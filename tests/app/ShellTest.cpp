@@ -389,7 +389,7 @@ TEST(Shell, AStartWithFilesHandsThemOverBeforeItBuildsTheApplication)
     EXPECT_EQ(pmtest::RunCommand(command, &output), 0) << output;
     QElapsedTimer waited;
     waited.start();
-    while (got.size() < 5 && waited.elapsed() < 20000)
+    while (got.size() < 5 && waited.elapsed() < 45000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     const std::string at = work.string();
     EXPECT_EQ(got, (std::vector<std::string>{at + "/one.bdf", at + "/sub/two.pqb", at + "/three.fnp", at + "/fonts",

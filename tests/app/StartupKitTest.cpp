@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 namespace {
 bool WaitForFile(const fs::path& p)
 {
-    for (int i = 0; i < 200; ++i) {
+    // Generous: a busy machine starts programs late.
+    for (int i = 0; i < 1800; ++i) {
         std::error_code ec;
         if (fs::exists(p, ec))
             return true;

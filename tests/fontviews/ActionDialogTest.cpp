@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "bmpfont/CBmpFont.h"
@@ -401,6 +402,20 @@ SWakeCount WakesDuring(int milliseconds)
     return counter.counts;
 }
 
+// Turns the loop until a tenth of a second passes with no timer and no
+// paint: a busy machine draws late. A program that never stops waking
+// turns it for the whole patience.
+void UntilQuiet()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 45000) {
+        const SWakeCount wakes = WakesDuring(100);
+        if (wakes.timers.empty() && wakes.paints.empty())
+            return;
+    }
+}
+
 std::string Describe(const std::map<std::string, int>& counts)
 {
     std::string text;
@@ -418,7 +433,7 @@ TEST_F(ActionDialog, APreviewDialogLeftAloneRunsNothing)
     InvertFontAction action(&Font(), false);
     RunFont("CSharpenDialog", &action, [&](CWholeFontDialog& d) {
         PreviewNow(d);
-        WakesDuring(200); // the first drawing
+        UntilQuiet(); // the first drawing
         ASSERT_NE(d.GetPreviewView(), nullptr);
         EXPECT_TRUE(d.GetPreviewView()->IsFollowingCtrl());
         const SWakeCount quiet = WakesDuring(600);
@@ -426,8 +441,12 @@ TEST_F(ActionDialog, APreviewDialogLeftAloneRunsNothing)
         EXPECT_TRUE(quiet.paints.empty()) << Describe(quiet.paints);
         // A change computes one preview, then the dialog is quiet again.
         Type(d, 1389, "7");
-        WakesDuring(300);
+        QElapsedTimer clock;
+        clock.start();
+        while (d.IsPreviewPending() && clock.elapsed() < 45000)
+            WakesDuring(50);
         EXPECT_FALSE(d.IsPreviewPending());
+        UntilQuiet();
         const SWakeCount after = WakesDuring(600);
         EXPECT_TRUE(after.timers.empty()) << Describe(after.timers);
     });

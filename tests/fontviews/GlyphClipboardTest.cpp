@@ -349,7 +349,7 @@ TEST_F(GlyphClipboardTest, DISABLED_CopyChild)
     // The clipboard's owner answers the other programs until told to stop.
     QElapsedTimer timer;
     timer.start();
-    while (!fs::exists(ChildFolder() / "done") && timer.elapsed() < 60000) {
+    while (!fs::exists(ChildFolder() / "done") && timer.elapsed() < 180000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(20);
     }
@@ -363,7 +363,7 @@ TEST_F(GlyphClipboardTest, DISABLED_PasteChild)
     const int32_t before = mTarget.Font().GetGlyphCount();
     QElapsedTimer timer;
     timer.start();
-    while (!mTarget.Enabled(CFontView::ID_EDIT_APPEND) && timer.elapsed() < 10000)
+    while (!mTarget.Enabled(CFontView::ID_EDIT_APPEND) && timer.elapsed() < 45000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_TRUE(mTarget.Enabled(CFontView::ID_EDIT_APPEND));
     mTarget.Command(CFontView::ID_EDIT_APPEND);

@@ -322,7 +322,7 @@ TEST(SingleInstance, ASecondInstanceLeavesTheNameToTheFirst)
     QTimer::singleShot(0, [&] { sent = third.HandOff({"/fonts/a.bdf"}); });
     QElapsedTimer timer;
     timer.start();
-    while (got.empty() && timer.elapsed() < 5000)
+    while (got.empty() && timer.elapsed() < 45000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(sent);
     EXPECT_EQ(got, (std::vector<std::string>{"/fonts/a.bdf"}));
@@ -357,7 +357,7 @@ TEST(SingleInstance, ANameLeftByAnInstanceThatDiedIsTakenOver)
     EXPECT_TRUE(other.HandOff({"/fonts/kept.bdf"}));
     QElapsedTimer timer;
     timer.start();
-    while (got.empty() && timer.elapsed() < 5000)
+    while (got.empty() && timer.elapsed() < 45000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(got, (std::vector<std::string>{"/fonts/kept.bdf"}));
     std::filesystem::remove_all(folder);

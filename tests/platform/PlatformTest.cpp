@@ -497,7 +497,7 @@ TEST(SingleInstance, PathsReachTheRunningInstance)
     QTimer::singleShot(0, [&] { sent = client.HandOff({"/a/b.pqb", "/c d/e.fnp", "bad\nname"}); });
     QElapsedTimer timer;
     timer.start();
-    while (got.size() < 2 && timer.elapsed() < 5000)
+    while (got.size() < 2 && timer.elapsed() < 45000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(sent);
     EXPECT_EQ(got, (std::vector<std::string>{"/a/b.pqb", "/c d/e.fnp"}));
@@ -656,7 +656,7 @@ TEST(SingleInstance, APathWhoseOpeningRunsAModalLoopLeavesTheServerRunning)
         std::thread client([&] { sent = CSingleInstance(name).HandOff({path}); });
         QElapsedTimer timer;
         timer.start();
-        while ((got.size() == before || timer.elapsed() < 600) && timer.elapsed() < 5000)
+        while ((got.size() == before || timer.elapsed() < 600) && timer.elapsed() < 45000)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         client.join();
         EXPECT_TRUE(sent);

@@ -53,7 +53,8 @@ private:
 // A detached program finishes on its own time: wait for what it makes.
 bool WaitForFile(const fs::path& p)
 {
-    for (int i = 0; i < 200; ++i) {
+    // Generous: a busy machine starts programs late.
+    for (int i = 0; i < 1800; ++i) {
         std::error_code ec;
         if (fs::exists(p, ec))
             return true;

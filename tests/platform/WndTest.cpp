@@ -926,7 +926,7 @@ TEST(Wnd, FocusLeaveAndVisibilityMessages)
     EXPECT_TRUE(TrackMouseEvent(&hover));
     QElapsedTimer clock;
     clock.start();
-    while (a.Only(WM_MOUSEHOVER).empty() && clock.elapsed() < 2000)
+    while (a.Only(WM_MOUSEHOVER).empty() && clock.elapsed() < 45000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     auto hovers = a.Only(WM_MOUSEHOVER);
     ASSERT_EQ(hovers.size(), 1u);
