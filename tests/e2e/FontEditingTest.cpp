@@ -223,10 +223,8 @@ protected:
     // Runs Make Bold's dialog once it shows: Enter takes the settings as they are.
     bool AcceptMakeBold()
     {
-        if (!mDesktop.WaitForWindow("^Make Bold$", kPatience))
-            return false;
-        mDesktop.Key("Return");
-        return mDesktop.WaitForNoWindow("^Make Bold$", kPatience);
+        const std::optional<std::string> dialog = mDesktop.WaitForWindow("^Make Bold$", kPatience);
+        return dialog && mDesktop.AnswerWindow(*dialog, "Return", kPatience);
     }
 
     // Closes the glyph window whose canvas is given, with the close button

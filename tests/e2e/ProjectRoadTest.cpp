@@ -258,9 +258,9 @@ protected:
     {
         OpenFontMenu();
         mDesktop.Key("a");
-        ASSERT_TRUE(mDesktop.WaitForWindow("^Add Fonts$", kPatience)) << "Add to Project showed no project chooser";
-        mDesktop.Key("Return");
-        ASSERT_TRUE(mDesktop.WaitForNoWindow("^Add Fonts$", kPatience));
+        const std::optional<std::string> chooser = mDesktop.WaitForWindow("^Add Fonts$", kPatience);
+        ASSERT_TRUE(chooser) << "Add to Project showed no project chooser";
+        ASSERT_TRUE(mDesktop.AnswerWindow(*chooser, "Return", kPatience)) << "Enter did not end the project chooser";
         mDesktop.SettledScreenshot();
         SwitchWindow();
         mDesktop.Key("ctrl+s");
@@ -291,9 +291,9 @@ TEST_F(ProjectRoad, AFontAddedToAProjectIsThereWhenBothOpenAgain)
     // Font > Add to Project: the chooser lists the project; Enter takes it.
     OpenFontMenu();
     mDesktop.Key("a");
-    ASSERT_TRUE(mDesktop.WaitForWindow("^Add Fonts$", kPatience)) << "Add to Project showed no project chooser";
-    mDesktop.Key("Return");
-    ASSERT_TRUE(mDesktop.WaitForNoWindow("^Add Fonts$", kPatience));
+    const std::optional<std::string> chooser = mDesktop.WaitForWindow("^Add Fonts$", kPatience);
+    ASSERT_TRUE(chooser) << "Add to Project showed no project chooser";
+    ASSERT_TRUE(mDesktop.AnswerWindow(*chooser, "Return", kPatience)) << "Enter did not end the project chooser";
     mDesktop.SettledScreenshot();
     EXPECT_TRUE(FontMenuRowEnabled(kRemoveFromProjectRow)) << "Remove from Project stays grey for a project font";
 

@@ -80,7 +80,9 @@ TEST_F(ScannerProgram, AcquireInAFreshRunScansFromTheDefaultSource)
         << "A opened no Scan menu";
     mDesktop.Key("a");
     ASSERT_TRUE(mDesktop.WaitForWindow("^Acquire$", kPatience)) << "Acquire showed no settings window";
-    // Scan is the window's default button.
+    // Scan is the window's default button; the window takes keys once it
+    // has drawn itself.
+    mDesktop.SettledScreenshot();
     mDesktop.Key("Return");
     ASSERT_TRUE(mDesktop.WaitForNoWindow("^Acquire$", kPatience)) << "Return did not scan";
 

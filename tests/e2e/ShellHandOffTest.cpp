@@ -166,7 +166,8 @@ protected:
             kPatience))
             << "the program's window is not the active one";
         if (!otherWindow.empty())
-            EXPECT_TRUE(Above(mMain, otherWindow)) << "the program stays behind the other program";
+            EXPECT_TRUE(WaitUntil([&] { return Above(mMain, otherWindow); }, kPatience))
+                << "the program stays behind the other program";
         // The windows are a caption step apart: a new one opens lower than the
         // first, where its caption shows only when it is in front.
         std::optional<Rect> caption;
@@ -223,10 +224,21 @@ TEST_F(ShellHandOff, AFileOpenAlreadyComesToTheFront)
     // Two font windows, the second over the first and a caption lower.
     const std::optional<Rect> both = WaitForCharts();
     ASSERT_TRUE(both) << "no font window";
+    std::optional<Rect> secondCaption;
+    ASSERT_TRUE(WaitUntil([&] { return (secondCaption = ActiveCaption()).has_value(); }, kPatience))
+        << "no font window is the active one";
 
-    // The first handed over again: it comes to the front, nothing opens anew.
+    // The first handed over again: it comes to the front (its caption is
+    // the higher one), nothing opens anew.
     HandOver(first, "again.log");
-    mDesktop.SettledScreenshot();
+    std::optional<Rect> front;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            front = ActiveCaption();
+            return front && front->y < secondCaption->y;
+        },
+        kPatience))
+        << "the first font's window did not come to the front";
     // File > Close closes the window in front: the second stays, lower.
     CloseActiveWindow();
     std::optional<Rect> left;
