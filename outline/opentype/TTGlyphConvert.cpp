@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+#include <immintrin.h>
+#define PM_TT_PACK_VECTORS 1
+#endif
 
 #include "core/Rounding.h"
 #include "outline/engine/GLYPH.h"
@@ -31,8 +37,9 @@ uint8_t* PutNode(uint8_t* at, uint8_t kind, const TTPoint& p)
     return at + kOneMasterNodeBytes;
 }
 
-// Bytes past a node that PutNodeWord may write (the next node's, or slack).
-constexpr size_t kNodeWordSlack = 2;
+// Bytes past the last node that the packing may write (the next node's, or
+// slack): two for PutNodeWord, four for points packed in pairs, eight in fours.
+constexpr size_t kNodeWordSlack = 8;
 
 // As PutNode, in one 8-byte word on a little-endian machine: the two bytes
 // past the node are written too.
@@ -47,6 +54,117 @@ uint8_t* PutNodeWord(uint8_t* at, uint8_t kind, const TTPoint& p)
 }
 
 bool IsOn(const TTPoint& p) { return (p.flags & kOnCurve) != 0; }
+
+// The points from p to end as line (on-curve) and quadratic (off-curve)
+// nodes, x moved by shift; the end of what was written.
+uint8_t* PutShiftedRun(uint8_t* at, const TTPoint* p, const TTPoint* end, int32_t shift)
+{
+    for (; p != end; ++p) {
+        TTPoint moved;
+        moved.x = static_cast<int16_t>(p->x + shift);
+        moved.y = p->y;
+        at = PutNodeWord(at, IsOn(*p) ? NODE_LINE : NODE_QCURVE, moved);
+    }
+    return at;
+}
+
+#ifdef PM_TT_PACK_VECTORS
+static_assert(sizeof(TTPoint) == 8 && offsetof(TTPoint, flags) == 0 && offsetof(TTPoint, x) == 4 &&
+                  offsetof(TTPoint, y) == 6 && kOnCurve == 1 && NODE_LINE == 0x01 && NODE_QCURVE == 0x41,
+              "the paired packing reads points and writes nodes in these forms");
+
+// Two points packed: from their 16 bytes, each flags word becomes its
+// node's kind (0x41 for an off-curve point, 0x01 for an on-curve one) and
+// a zero flags byte, x is moved by the shift held in words 2 and 6 (wrapping
+// as int16 does), and the 12 bytes of the two nodes are gathered to the
+// front of one 16-byte store.
+__attribute__((target("ssse3"))) inline void PutPointPair(uint8_t* out, const TTPoint* two, __m128i xShift)
+{
+    const __m128i onBit = _mm_set_epi32(0, 1, 0, 1);
+    const __m128i offKind = _mm_set_epi32(0, NODE_QCURVE, 0, NODE_QCURVE);
+    const __m128i pointBytes = _mm_set_epi32(-1, 0, -1, 0);
+    const __m128i gather = _mm_setr_epi8(0, -1, 4, 5, 6, 7, 8, -1, 12, 13, 14, 15, -1, -1, -1, -1);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(two));
+    const __m128i kinds = _mm_xor_si128(_mm_slli_epi32(_mm_and_si128(v, onBit), 6), offKind);
+    const __m128i moved = _mm_and_si128(_mm_add_epi16(v, xShift), pointBytes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm_or_si128(moved, kinds), gather));
+}
+
+// PutShiftedRun two points at a time.
+__attribute__((target("ssse3"))) uint8_t* PutShiftedRunPaired(uint8_t* at, const TTPoint* p, const TTPoint* end,
+                                                               int32_t shift)
+{
+    const auto s = static_cast<int16_t>(shift);
+    const __m128i xShift = _mm_set_epi16(0, s, 0, 0, 0, s, 0, 0);
+    for (; end - p >= 4; p += 4, at += 4 * kOneMasterNodeBytes) {
+        PutPointPair(at, p, xShift);
+        PutPointPair(at + 2 * kOneMasterNodeBytes, p + 2, xShift);
+    }
+    if (end - p >= 2) {
+        PutPointPair(at, p, xShift);
+        p += 2;
+        at += 2 * kOneMasterNodeBytes;
+    }
+    return PutShiftedRun(at, p, end, shift);
+}
+
+// Four points packed as PutPointPair packs two, in each half of one
+// register, the two halves' 12 bytes then joined: 24 bytes of one 32-byte store.
+__attribute__((target("avx2"))) inline void PutPointQuad(uint8_t* out, const TTPoint* four, __m256i xShift)
+{
+    const __m256i onBit = _mm256_set_epi32(0, 1, 0, 1, 0, 1, 0, 1);
+    const __m256i offKind = _mm256_set_epi32(0, NODE_QCURVE, 0, NODE_QCURVE, 0, NODE_QCURVE, 0, NODE_QCURVE);
+    const __m256i pointBytes = _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
+    const __m256i gather = _mm256_setr_epi8(0, -1, 4, 5, 6, 7, 8, -1, 12, 13, 14, 15, -1, -1, -1, -1, //
+                                            0, -1, 4, 5, 6, 7, 8, -1, 12, 13, 14, 15, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(four));
+    const __m256i kinds = _mm256_xor_si256(_mm256_slli_epi32(_mm256_and_si256(v, onBit), 6), offKind);
+    const __m256i moved = _mm256_and_si256(_mm256_add_epi16(v, xShift), pointBytes);
+    const __m256i halves = _mm256_shuffle_epi8(_mm256_or_si256(moved, kinds), gather);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permutevar8x32_epi32(halves, join));
+}
+
+// PutShiftedRun four points at a time.
+__attribute__((target("avx2"))) uint8_t* PutShiftedRunQuads(uint8_t* at, const TTPoint* p, const TTPoint* end,
+                                                             int32_t shift)
+{
+    const auto s = static_cast<int16_t>(shift);
+    const __m256i xShift = _mm256_set_epi16(0, s, 0, 0, 0, s, 0, 0, 0, s, 0, 0, 0, s, 0, 0);
+    for (; end - p >= 8; p += 8, at += 8 * kOneMasterNodeBytes) {
+        PutPointQuad(at, p, xShift);
+        PutPointQuad(at + 4 * kOneMasterNodeBytes, p + 4, xShift);
+    }
+    if (end - p >= 4) {
+        PutPointQuad(at, p, xShift);
+        p += 4;
+        at += 4 * kOneMasterNodeBytes;
+    }
+    if (end - p >= 2) {
+        PutPointPair(at, p, _mm256_castsi256_si128(xShift));
+        p += 2;
+        at += 2 * kOneMasterNodeBytes;
+    }
+    return PutShiftedRun(at, p, end, shift);
+}
+
+// The widest packing the processor has: 2 in fours, 1 in pairs, 0 one by one.
+const int kPacking = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("ssse3") ? 1 : 0;
+}();
+#endif
+
+uint8_t* PutShiftedPoints(uint8_t* at, const TTPoint* p, const TTPoint* end, int32_t shift)
+{
+#ifdef PM_TT_PACK_VECTORS
+    if (kPacking == 2)
+        return PutShiftedRunQuads(at, p, end, shift);
+    if (kPacking == 1)
+        return PutShiftedRunPaired(at, p, end, shift);
+#endif
+    return PutShiftedRun(at, p, end, shift);
+}
 
 template <typename Place>
 uint8_t* PutContours(uint8_t* at, const TTGLYPH& tg, const std::vector<TTPoint>& raw,
@@ -65,6 +183,7 @@ bool AppendTrueTypeContours(GLYPH& glyph, const TTGLYPH& tg, const std::vector<T
     // on-curve point.
     size_t nodes = 0;
     size_t first = 0;
+    bool startsOn = true; // every contour starts at an on-curve point
     for (const uint16_t last : ends)
     {
         if (last < first || last >= raw.size())
@@ -72,6 +191,7 @@ bool AppendTrueTypeContours(GLYPH& glyph, const TTGLYPH& tg, const std::vector<T
         const auto begin = raw.begin() + static_cast<std::ptrdiff_t>(first);
         const auto end = raw.begin() + static_cast<std::ptrdiff_t>(last) + 1;
         nodes += (last + 1 - first) + (std::find_if(begin, end, IsOn) == end ? 1 : 0);
+        startsOn = startsOn && IsOn(*begin);
         first = last + 1;
     }
     const size_t bytes = nodes * kOneMasterNodeBytes;
@@ -87,7 +207,16 @@ bool AppendTrueTypeContours(GLYPH& glyph, const TTGLYPH& tg, const std::vector<T
     uint8_t* at = block.data();
     // Font units taken as they are need only the shift to the left side bearing.
     const bool sameUnits = tg.unitsPerEm == 0 || tg.unitsPerEm == TTGLYPH::TargetUnitsPerEm;
-    if (sameUnits)
+    if (sameUnits && startsOn) {
+        // Each point is one node, in order: the whole outline at once, then
+        // each contour's first node made its move.
+        PutShiftedPoints(at, raw.data(), raw.data() + nodes, tg.leftSideBearing - tg.xMin);
+        first = 0;
+        for (const uint16_t last : ends) {
+            at[first * kOneMasterNodeBytes] = NODE_MOVE;
+            first = last + 1;
+        }
+    } else if (sameUnits)
         at = PutContours(at, tg, raw, ends, [shift = tg.leftSideBearing - tg.xMin](const TTPoint& p) {
             TTPoint moved;
             moved.x = static_cast<int16_t>(p.x + shift);
