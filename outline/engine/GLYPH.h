@@ -416,6 +416,9 @@ public:
     static bool dropZeroRows;
     int16_t GetKeyedValue(int32_t row, int32_t master, const MMWEIGHTS* weights) const;
     void SetKeyedValue(int32_t key, int16_t value, int32_t master, bool allMasters, const int16_t* rowValues);
+    // SetKeyedValue of one master for n keys that the glyph does not have,
+    // none of them twice (a table's rows read at once): each row appended.
+    void AddNewKeyedValues(const int32_t* newKeys, const int16_t* values, size_t n, int32_t master);
     void ClearKeyedValuesOfMaster(int32_t master);
     void RemoveEmptyKeyedValues();
     void RemoveKeyedValue(int32_t key);

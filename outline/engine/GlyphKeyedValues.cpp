@@ -65,6 +65,28 @@ void GLYPH::SetKeyedValue(int32_t key, int16_t value, int32_t master, bool allMa
         cells[master] = 0;
 }
 
+void GLYPH::AddNewKeyedValues(const int32_t* newKeys, const int16_t* values, size_t n, int32_t master)
+{
+    if (master < 0 || master >= masters)
+        return;
+    const auto kept = [](int16_t value) { return value != kNoKeyedValue && !(dropZeroRows && value == 0); };
+    const auto rows = static_cast<size_t>(std::count_if(values, values + n, kept));
+    if (rows == 0)
+        return;
+    const auto m = static_cast<size_t>(masters);
+    if (keyedValues == nullptr)
+        keyedValues = new std::vector<int16_t>();
+    keys.reserve(keys.size() + rows);
+    keyedValues->reserve(keyedValues->size() + rows * m);
+    for (size_t k = 0; k < n; ++k) {
+        if (!kept(values[k]))
+            continue;
+        keys.push_back(newKeys[k]);
+        keyedValues->resize(keyedValues->size() + m, int16_t{0});
+        keyedValues->data()[keyedValues->size() - m + static_cast<size_t>(master)] = values[k];
+    }
+}
+
 void GLYPH::ClearKeyedValuesOfMaster(int32_t master)
 {
     if (keyedValues == nullptr)

@@ -372,14 +372,37 @@ void ReadTrueTypeKernPairs(const TTF& ttf, FONT& font, double scale)
     if (!kern)
         return;
     const int32_t glyphs = font.GetGlyphCount();
+    std::vector<int32_t> rights;
+    std::vector<int16_t> values;
     for (int32_t s = 0; s < kern->GetChildCount(); ++s) {
         const TTkernSubtable* sub = kern->GetSubtable(s);
         if (!sub)
             continue;
-        for (const TTKernPair& pair : sub->pairs) {
-            if (pair.value == 0 || pair.left >= glyphs || !font.glyphs[pair.left])
+        const std::vector<TTKernPair>& pairs = sub->pairs;
+        // A run of pairs of one left glyph; a glyph without values yet takes
+        // a run of rising right glyphs at once, as each is new to it.
+        for (size_t first = 0, end = 0; first < pairs.size(); first = end) {
+            const uint16_t left = pairs[first].left;
+            bool rising = true;
+            for (end = first + 1; end < pairs.size() && pairs[end].left == left; ++end)
+                rising = rising && pairs[end].right > pairs[end - 1].right;
+            GLYPH* glyph = left < glyphs ? font.glyphs[left] : nullptr;
+            if (!glyph)
                 continue;
-            font.glyphs[pair.left]->SetKeyedValue(pair.right, Clamp16(Round(pair.value * scale)), 0, false, nullptr);
+            if (rising && glyph->keys.empty()) {
+                rights.clear();
+                values.clear();
+                for (size_t k = first; k < end; ++k)
+                    if (pairs[k].value != 0) {
+                        rights.push_back(pairs[k].right);
+                        values.push_back(Clamp16(Round(pairs[k].value * scale)));
+                    }
+                glyph->AddNewKeyedValues(rights.data(), values.data(), rights.size(), 0);
+                continue;
+            }
+            for (size_t k = first; k < end; ++k)
+                if (pairs[k].value != 0)
+                    glyph->SetKeyedValue(pairs[k].right, Clamp16(Round(pairs[k].value * scale)), 0, false, nullptr);
         }
     }
 }

@@ -70,3 +70,45 @@ TEST(GlyphKeyedValues, RenumberingMovesKeysAndComponentsAlike)
     g.ClearKeyedValuesOfMaster(0);
     EXPECT_TRUE(g.keys.empty());
 }
+
+TEST(GlyphKeyedValues, NewRowsAtOnceEqualRowsOneByOne)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t masters;
+        int32_t master;
+        bool dropZero;
+        std::vector<int32_t> before; // keys the glyph has first (value 1 in master 0)
+        std::vector<int32_t> keys;
+        std::vector<int16_t> values;
+    };
+    const std::vector<Case> cases = {
+        {"one master", 1, 0, false, {}, {3, 5, 9}, {-40, 7, 12}},
+        {"second master of two", 2, 1, false, {}, {1, 2}, {5, -6}},
+        {"after rows it had", 1, 0, false, {100, 2}, {3, 4}, {8, 9}},
+        {"no-value mark skipped", 1, 0, false, {}, {3, 4, 5}, {22222, 1, 22222}},
+        {"only no-value marks", 2, 0, false, {}, {3}, {22222}},
+        {"zeros kept", 1, 0, false, {}, {3, 4}, {0, 2}},
+        {"zeros dropped", 2, 0, true, {}, {3, 4, 6}, {0, 2, 0}},
+        {"master beyond the glyph's", 1, 1, false, {}, {3}, {4}},
+        {"none", 1, 0, false, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLYPH::dropZeroRows = c.dropZero;
+        GLYPH oneByOne(c.masters), atOnce(c.masters);
+        for (const int32_t k : c.before) {
+            oneByOne.SetKeyedValue(k, 1, 0, false, nullptr);
+            atOnce.SetKeyedValue(k, 1, 0, false, nullptr);
+        }
+        for (size_t i = 0; i < c.keys.size(); ++i)
+            oneByOne.SetKeyedValue(c.keys[i], c.values[i], c.master, false, nullptr);
+        atOnce.AddNewKeyedValues(c.keys.data(), c.values.data(), c.keys.size(), c.master);
+        EXPECT_EQ(atOnce.keys, oneByOne.keys);
+        ASSERT_EQ(atOnce.keyedValues == nullptr, oneByOne.keyedValues == nullptr);
+        if (oneByOne.keyedValues)
+            EXPECT_EQ(*atOnce.keyedValues, *oneByOne.keyedValues);
+    }
+    GLYPH::dropZeroRows = false;
+}

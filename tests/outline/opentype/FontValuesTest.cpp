@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "OpenTypeTestSupport.h"
 #include "outline/engine/GLYPH.h"
@@ -16,7 +17,10 @@
 #include "outline/font/FONT.h"
 #include "outline/font/METRICSFILE.h"
 #include "outline/opentype/OpenTypeImport.h"
+#include "outline/opentype/TTFontValues.h"
+#include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
+#include "sfnt/kernTABLE.h"
 
 using namespace ottest;
 
@@ -426,6 +430,63 @@ TEST(FontValues, KernTablePairsBecomeTheGlyphsKerning)
     for (int32_t i = 0; i < font->GetGlyphCount(); ++i) {
         if (const GLYPH* g = font->GetGlyph(i)) {
             EXPECT_EQ(g->keys.size(), pairsOf.count(i) ? pairsOf[i] : 0u) << i;
+        }
+    }
+}
+
+TEST(FontValues, KernPairsInAnyOrderEqualThemSetOneByOne)
+{
+    // Subtables of pairs: sorted, unsorted with a left glyph in two runs,
+    // a pair twice in a run, a later subtable over an earlier one's pairs,
+    // zero values, a left glyph beyond the font and a glyph that is missing.
+    using Pairs = std::vector<TTKernPair>;
+    struct Case
+    {
+        const char* what;
+        std::vector<Pairs> subtables;
+    };
+    const std::vector<Case> cases = {
+        {"sorted", {{{1, 2, -50}, {1, 3, 40}, {2, 1, 7}, {4, 0, 2049}}}},
+        {"left glyph in two runs", {{{2, 5, 10}, {2, 6, 11}, {1, 2, 3}, {2, 1, 12}, {2, 5, 99}}}},
+        {"falling rights", {{{3, 6, 10}, {3, 4, 20}, {3, 5, 30}}}},
+        {"a pair twice", {{{3, 4, 10}, {3, 4, -20}, {3, 5, 30}}}},
+        {"a later subtable", {{{1, 2, 5}, {1, 3, 6}}, {{1, 1, 7}, {1, 3, 8}, {2, 2, 9}}}},
+        {"zero values", {{{1, 2, 0}, {1, 3, 6}, {1, 4, 0}, {2, 1, 0}}}},
+        {"beyond the font and missing", {{{9, 1, 5}, {5, 1, 4}, {1, 9, 3}}}},
+        {"rounding to zero", {{{1, 2, 1}, {1, 3, -1}, {1, 4, 2}}}},
+    };
+    constexpr int32_t kGlyphs = 6;
+    constexpr double kScale = 1000.0 / 2048.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTF ttf;
+        auto* kern = new kernTABLE(&ttf, 0, 0, 0);
+        for (const Pairs& pairs : c.subtables)
+            kern->AddSubtable(0, 0, 1, 0)->pairs = pairs;
+        ttf.AddTable(kTTIdkern, kern);
+        auto glyphsOf = [](FONT& font) {
+            for (int32_t i = 0; i < kGlyphs; ++i)
+                font.glyphs.push_back(i == 5 ? nullptr : new GLYPH(1));
+        };
+        FONT font(1), expected(1);
+        glyphsOf(font);
+        glyphsOf(expected);
+        ReadTrueTypeKernPairs(ttf, font, kScale);
+        for (const Pairs& pairs : c.subtables)
+            for (const TTKernPair& p : pairs)
+                if (p.value != 0 && p.left < kGlyphs && expected.glyphs[p.left])
+                    expected.glyphs[p.left]->SetKeyedValue(
+                        p.right, int16_t(std::ceil(p.value * kScale - 0.5)), 0, false, nullptr);
+        for (int32_t i = 0; i < kGlyphs; ++i) {
+            const GLYPH* ours = font.glyphs[size_t(i)];
+            const GLYPH* theirs = expected.glyphs[size_t(i)];
+            ASSERT_EQ(ours == nullptr, theirs == nullptr);
+            if (!ours)
+                continue;
+            EXPECT_EQ(ours->keys, theirs->keys) << "glyph " << i;
+            ASSERT_EQ(ours->keyedValues == nullptr, theirs->keyedValues == nullptr) << "glyph " << i;
+            if (ours->keyedValues)
+                EXPECT_EQ(*ours->keyedValues, *theirs->keyedValues) << "glyph " << i;
         }
     }
 }
