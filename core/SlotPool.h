@@ -52,10 +52,11 @@ private:
 
 // Defines the operators new and delete that a class declares (its plain and
 // nothrow forms) over a pool of slots of its size, kept to the program's end
-// since objects may go during its exit.
+// since objects may go during its exit. The pool is found inline, as each
+// object made or freed asks for it.
 #define PM_SLOT_POOL_OPERATORS(Class)                                                                     \
     namespace {                                                                                           \
-    SlotPool& Class##Slots()                                                                              \
+    [[gnu::always_inline]] inline SlotPool& Class##Slots()                                                \
     {                                                                                                     \
         static SlotPool* const pool = new SlotPool(sizeof(Class));                                        \
         return *pool;                                                                                     \
