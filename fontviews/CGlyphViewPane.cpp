@@ -272,6 +272,7 @@ void CGlyphViewPane::BeginMarkerDrag(CPoint point)
     if (m_dragState)
         return;
     m_dragState = HitsMarker(point) ? 1 : 0;
+    m_dragPoint = point;
     if (m_dragState && IsCtrlDown())
     {
         InvalidateMarker();
@@ -286,6 +287,7 @@ void CGlyphViewPane::MarkerDrag(CPoint point)
 {
     if (!m_dragState)
         return;
+    m_dragPoint = point;
     const int32_t distance = m_markerHorizontal ? point.y - m_originY : point.x - m_originX;
     const int32_t value = ScaleToGlyph(distance, m_zoom);
     if (value == m_markerValue)
@@ -296,10 +298,14 @@ void CGlyphViewPane::MarkerDrag(CPoint point)
     NotifyParent();
 }
 
-void CGlyphViewPane::EndMarkerDrag(CPoint)
+void CGlyphViewPane::EndMarkerDrag(CPoint point)
 {
     if (!m_dragState)
         return;
+    // The marker ends where the button is let go; a release where the press
+    // was, without a move, leaves it where it was.
+    if (point != m_dragPoint)
+        MarkerDrag(point);
     NotifyParent();
     m_dragState = 0;
 }

@@ -105,6 +105,8 @@ protected:
     int32_t m_markerHorizontal = 0;
     int32_t m_markerEnabled = 0;
     int16_t m_dragState = 0;
+    // The client point of the press or of the last move of the marker drag.
+    CPoint m_dragPoint;
     int32_t m_glyph = -1;
     uint16_t m_code = 0;
     int32_t m_originX = 0;

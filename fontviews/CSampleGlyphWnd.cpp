@@ -186,10 +186,12 @@ void CSampleGlyphWnd::OnMouseMove(UINT, CPoint point)
     Repaint();
 }
 
-void CSampleGlyphWnd::OnLButtonUp(UINT, CPoint)
+void CSampleGlyphWnd::OnLButtonUp(UINT flags, CPoint point)
 {
     if (!m_dragging)
         return;
+    // The glyph ends where the button is let go.
+    OnMouseMove(flags | MK_LBUTTON, point);
     m_dragging = false;
     if (GetSafeHwnd())
         ReleaseCapture();

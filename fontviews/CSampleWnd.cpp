@@ -200,8 +200,10 @@ void CSampleWnd::OnMouseMove(UINT, CPoint point)
     DrawDragFrame();
 }
 
-void CSampleWnd::OnLButtonUp(UINT, CPoint)
+void CSampleWnd::OnLButtonUp(UINT flags, CPoint point)
 {
+    // The band ends where the button is let go.
+    OnMouseMove(flags | MK_LBUTTON, point);
     if (GetSafeHwnd())
         ReleaseCapture();
     if (!m_glyph || !m_dragging)

@@ -171,10 +171,12 @@ void LHiLoControl::OnMouseMove(UINT, CPoint point)
         DragTo(point);
 }
 
-void LHiLoControl::OnLButtonUp(UINT, CPoint)
+void LHiLoControl::OnLButtonUp(UINT, CPoint point)
 {
     if (m_drag == kHitNone)
         return;
+    // The handle ends where the button is let go.
+    DragTo(point);
     ReleaseCapture();
     EndDrag();
 }

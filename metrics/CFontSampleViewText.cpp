@@ -511,6 +511,8 @@ bool CFontSampleView::OnTextMouse(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONUP:
         if (!m_selecting)
             return false;
+        // The selection ends where the button is let go.
+        OnTextMouse(WM_MOUSEMOVE, wParam | MK_LBUTTON, lParam);
         m_selecting = false;
         if (CWnd::GetCapture() == this)
             ReleaseCapture();
@@ -553,6 +555,8 @@ bool CFontSampleView::OnHandScroll(UINT message, WPARAM, LPARAM lParam)
     case WM_LBUTTONUP:
         if (!m_handScrolling)
             return false;
+        // The text ends under the point where the button is let go.
+        OnHandScroll(WM_MOUSEMOVE, MK_LBUTTON, lParam);
         m_handScrolling = false;
         if (CWnd::GetCapture() == this)
             ReleaseCapture();

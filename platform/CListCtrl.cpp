@@ -651,6 +651,9 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case kLButtonUp:
     {
+        // A release past the threshold is a drag, whatever motion came before.
+        if (m_pressed)
+            CListCtrl::DefWindowProc(kMouseMove, wParam, lParam);
         const bool wasPressed = m_pressed;
         m_pressed = false;
         if (!wasPressed || m_dragNotified)

@@ -307,6 +307,7 @@ void CSelectColorView::OnLButtonDown(UINT, CPoint point)
     m_dragShown = false;
     m_restored = false;
     m_colorAtPress = m_currentColor;
+    m_trackPoint = point;
     if (ColorSquareRect().PtInRect(point)) {
         m_trackKind = 1;
         SetCapture();
@@ -325,6 +326,7 @@ void CSelectColorView::OnMouseMove(UINT, CPoint point)
 {
     if (!m_trackKind)
         return;
+    m_trackPoint = point;
     POINT screen = point;
     ClientToScreen(&screen);
     if (m_trackKind == 1) {
@@ -373,6 +375,10 @@ void CSelectColorView::OnLButtonUp(UINT, CPoint point)
     const int kind = m_trackKind;
     if (!kind)
         return;
+    // The release point is the last motion of the drag; a release where the
+    // press or the last move was adds none.
+    if (point != m_trackPoint)
+        OnMouseMove(MK_LBUTTON, point);
     m_trackKind = 0;
     if (GetCapture() == this)
         ::ReleaseCapture();

@@ -107,6 +107,8 @@ protected:
 
     // The press being tracked: 0 none, 1 the colour square, 2 the palette area.
     int m_trackKind = 0;
+    // The client point of the press or of the last move while tracking.
+    CPoint m_trackPoint;
     int m_inStrip = 0;
     uint32_t m_colorAtPress = 0;
     bool m_restored = false;

@@ -324,6 +324,7 @@ int CHotLinesList::BeginDrag(POINT point, uint16_t keyFlags)
         }
         if (group->m_activeLine) {
             m_activeGroup = group;
+            m_dragPoint = point;
             return 1;
         }
     }
@@ -334,6 +335,7 @@ int CHotLinesList::DragTo(POINT point, uint16_t keyFlags)
 {
     if (!m_activeGroup)
         return 0;
+    m_dragPoint = point;
     if (m_activeGroup->IsVisible() && m_activeGroup->m_activeLine)
         m_activeGroup->m_activeLine->DragTo(point, keyFlags);
     return 1;
@@ -344,6 +346,10 @@ int CHotLinesList::EndDrag(POINT point, uint16_t keyFlags)
     if (!m_activeGroup)
         return 0;
     if (m_activeGroup->IsVisible() && m_activeGroup->m_activeLine) {
+        // The line ends where the button is let go; a release where the
+        // press was, without a move, stays a click.
+        if (point.x != m_dragPoint.x || point.y != m_dragPoint.y)
+            m_activeGroup->m_activeLine->DragTo(point, keyFlags);
         m_activeGroup->m_activeLine->EndDrag(point, keyFlags);
         m_activeGroup->m_activeLine = nullptr;
     }

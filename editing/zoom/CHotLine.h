@@ -147,4 +147,6 @@ public:
     CWnd* m_view = nullptr;
     CHotLinesGroup* m_activeGroup = nullptr;
     CViewTool* m_tool = nullptr;
+    // The client point of the press or of the last move of the drag.
+    POINT m_dragPoint{0, 0};
 };

@@ -1173,9 +1173,18 @@ LRESULT CZoomView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_KEYDOWN:
     case WM_KEYUP: SyncPointerToModifiers(); break;
+    case WM_LBUTTONUP: {
+        const CPoint up(GET_X_LPARAM(uint64_t(lParam)), GET_Y_LPARAM(uint64_t(lParam)));
+        const bool fellShort = up != m_lastMousePoint;
+        m_lastMousePoint = up;
+        // The drag ends where the button is let go: a release the last
+        // motion did not reach is that motion first.
+        if (fellShort && m_buttonDown)
+            WindowProc(WM_MOUSEMOVE, wParam | MK_LBUTTON, lParam);
+        break;
+    }
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP: m_lastMousePoint = CPoint(GET_X_LPARAM(uint64_t(lParam)), GET_Y_LPARAM(uint64_t(lParam))); break;
     default: break;

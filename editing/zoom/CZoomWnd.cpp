@@ -240,9 +240,11 @@ void CZoomWnd::OnLButtonDown(UINT, CPoint point)
     m_dragging = 1;
 }
 
-void CZoomWnd::OnLButtonUp(UINT, CPoint)
+void CZoomWnd::OnLButtonUp(UINT flags, CPoint point)
 {
     if (m_dragging) {
+        // The picture ends where the button is let go.
+        OnMouseMove(flags | MK_LBUTTON, point);
         ::ReleaseCapture();
         m_dragging = 0;
     }

@@ -253,6 +253,30 @@ TEST(ColorStrip, PaletteAreaPicksKeepTheAlpha)
     EXPECT_EQ(f.Commands(), (std::vector<UINT>{kCmdColorStripChanged, kCmdColorStripChanged}));
 }
 
+// A drag along the palette picks the colour where the button is let go,
+// also when the last move fell short of it.
+TEST(ColorStrip, ADragPicksTheColourWhereTheButtonIsLetGo)
+{
+    // 0: moves all the way; 1: a move part of the way, the release at the
+    // end; 2: the release where the move stopped.
+    auto pick = [](int gesture) {
+        Fixture f;
+        SAppOptions::Current()->Palette = 3;
+        auto image = f.Image(32);
+        f.strip.SetImage(image.get());
+        f.strip.SetColor(0xFF000000u);
+        f.Press(30, 20);
+        f.Move(60, 20);
+        if (gesture == 0)
+            f.Move(250, 20);
+        f.Release(gesture == 2 ? 60 : 250, 20);
+        return f.strip.GetColor();
+    };
+    const uint32_t all = pick(0);
+    EXPECT_EQ(pick(1), all);
+    EXPECT_NE(pick(2), all);
+}
+
 TEST(ColorStrip, ToolTipShowsTheColourUnderThePointer)
 {
     Fixture f;

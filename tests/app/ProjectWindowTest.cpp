@@ -297,6 +297,53 @@ TEST_F(ProjectWindow, DraggingAFamilyWithItsFontsDragsTheFamilyOnly)
     EXPECT_FALSE(list.IsDragging());
 }
 
+// A drag of rows ends where the button is let go: a release past the
+// threshold, after a move that only reached it, drops as the same drag with
+// moves all the way does.
+TEST_F(ProjectWindow, ARowDragDropsWhereTheButtonIsLetGo)
+{
+    class COverList : public CDragPlatform
+    {
+    public:
+        CWnd* list = nullptr;
+        CWnd* WindowFromPoint(CPoint) override { return list; }
+    } screen;
+    CDragPlatform::Set(&screen);
+    // 0: moves all the way; 1: one move past the threshold, the release at the end.
+    auto drag = [&](int gesture) {
+        CFamilyDocument* doc = NewProject("Fonts" + std::to_string(gesture) + ".fnp");
+        AddFont(*doc, "Alpha", 0, 12, 1, false);
+        AddFont(*doc, "Beta", 0, 12, 1, false);
+        doc->MarkChanged(true);
+        CFamilyView& list = *FrameOf(doc)->GetListView();
+        list.Rebuild();
+        screen.list = &list;
+        list.SelectItem(SProjectPosition{1, 0, 0});
+        std::string got;
+        CFamilyListView::SetDropHandler([&](CProjectStorage&, const std::vector<SProjectItemRequest>& r) {
+            for (const SProjectItemRequest& q : r)
+                got += std::to_string(q.family) + " to " + std::to_string(q.targetFamily) + "/" +
+                       std::to_string(q.targetStyle) + " mode " + std::to_string(q.mode) + "; ";
+        });
+        const int last = list.GetItemCount() - 1;
+        list.SendMessage(CListCtrl::kLButtonDown, 0, RowPoint(list, 0, 40));
+        list.SendMessage(CListCtrl::kMouseMove, 0x0001, RowPoint(list, 0, 60));
+        if (gesture == 0)
+        {
+            list.SendMessage(CListCtrl::kMouseMove, 0x0001, RowPoint(list, 0, 61));
+            list.SendMessage(CListCtrl::kMouseMove, 0x0001, RowPoint(list, last, 40));
+        }
+        list.SendMessage(CListCtrl::kLButtonUp, 0, RowPoint(list, last, 40));
+        EXPECT_FALSE(list.IsDragging());
+        CFamilyListView::SetDropHandler(nullptr);
+        return got;
+    };
+    const std::string all = drag(0);
+    EXPECT_NE(all, "");
+    EXPECT_EQ(drag(1), all);
+    CDragPlatform::Set(nullptr);
+}
+
 TEST_F(ProjectWindow, DragTicksReachTheTargetThroughTheListsTimer)
 {
     CFamilyDocument* doc = NewProject();

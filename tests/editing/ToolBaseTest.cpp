@@ -109,9 +109,10 @@ TEST_F(ToolBase, HooksReceiveImagePixelsAndModifierBits)
     view.SendMessage(WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(45, 46));
     view.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(49, 49));
 
+    // The release where the last move did not reach comes as a move first.
     const std::vector<std::string> expected = {
         "move 1,1 0", "move 1,2 0", "move 2,2 0", "move 2,2 512", "down 2,3 4352",
-        "move 3,3 4352", "up 3,4 4352", "dbl 4,4 0",
+        "move 3,3 4352", "move 3,4 4352", "up 3,4 4352", "dbl 4,4 0",
     };
     EXPECT_EQ(tool->log, expected);
     EXPECT_FALSE(tool->IsPressed());

@@ -308,14 +308,17 @@ TEST(ServiceButton, ClickArmsThenPressDragRelease)
     h.button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(-30, 150));
     h.button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(-20, 160));
     h.button.SendMessage(WM_LBUTTONUP, 0, At(-10, 170));
-    ASSERT_EQ(h.button.events.size(), 3u);
+    // The release is a last move, then the end.
+    ASSERT_EQ(h.button.events.size(), 4u);
     EXPECT_EQ(h.button.events[0].kind, 'b');
     EXPECT_EQ(h.button.events[0].x, -30);
     EXPECT_EQ(h.button.events[0].y, 150);
     EXPECT_EQ(h.button.events[1].kind, 'm');
     EXPECT_EQ(h.button.events[1].x, -20);
-    EXPECT_EQ(h.button.events[2].kind, 'e');
-    EXPECT_EQ(h.button.events[2].y, 170);
+    EXPECT_EQ(h.button.events[2].kind, 'm');
+    EXPECT_EQ(h.button.events[2].x, -10);
+    EXPECT_EQ(h.button.events[3].kind, 'e');
+    EXPECT_EQ(h.button.events[3].y, 170);
     EXPECT_EQ(h.button.m_armed + h.button.m_dragging + h.button.m_pressed + h.button.m_captured, 0);
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
     EXPECT_EQ(GetCursorId(GetCursor()), IDC_ARROW);

@@ -164,12 +164,16 @@ TEST_F(DragProtocol, SelfAcceptingSourceGetsEnterAndDrop)
     EXPECT_EQ(screen.cursors, (std::vector<int>{kCursorDragAccept}));
     source.DragMove(12, 14);
     source.log.clear();
+    // Let go where the last move did not reach: that point is a last move.
     EXPECT_EQ(source.EndDrag(30, 40, 0), 4242);
-    ASSERT_EQ(source.Messages(), (std::vector<UINT>{WM_DRAG_LEAVE, WM_DRAG_END, WM_DRAG_DROP}));
-    EXPECT_EQ(source.log[0].point.x, 30);
-    EXPECT_EQ(source.log[0].point.y, 40);
-    EXPECT_EQ(source.log[2].wParam, 1002u);
-    EXPECT_EQ(source.log[2].point.x, 77); // the payload
+    ASSERT_EQ(source.Messages(),
+              (std::vector<UINT>{WM_DRAG_QUERY, WM_DRAG_MOVE, WM_DRAG_LEAVE, WM_DRAG_END, WM_DRAG_DROP}));
+    EXPECT_EQ(source.log[1].point.x, 30);
+    EXPECT_EQ(source.log[1].point.y, 40);
+    EXPECT_EQ(source.log[2].point.x, 30);
+    EXPECT_EQ(source.log[2].point.y, 40);
+    EXPECT_EQ(source.log[4].wParam, 1002u);
+    EXPECT_EQ(source.log[4].point.x, 77); // the payload
     EXPECT_FALSE(source.IsDragging());
     EXPECT_EQ(screen.captured, nullptr);
 }
@@ -206,6 +210,49 @@ TEST_F(DragProtocol, MovesBetweenTargets)
     EXPECT_EQ(source.GetDragTarget(), nullptr);
     EXPECT_EQ(source.EndDrag(700, 700, 0), 0);
     EXPECT_EQ(b.Messages().size(), 2u);
+}
+
+// The drop goes to the window under the release, whatever window the last
+// move was over; a release where the last move was adds no step.
+TEST_F(DragProtocol, TheDropGoesWhereTheButtonIsLetGo)
+{
+    struct Case
+    {
+        const char* what;
+        bool moveToEnd;
+        CPoint up;
+        int dropsOnA, dropsOnB;
+    };
+    const Case cases[] = {
+        {"moves all the way to B", true, {420, 50}, 0, 1},
+        {"a move over A, the release over B", false, {420, 50}, 0, 1},
+        {"released over A where the move was", false, {210, 10}, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        a.log.clear();
+        b.log.clear();
+        source.accepts = false;
+        source.BeginDrag(5, 5);
+        source.DragMove(210, 10);
+        if (c.moveToEnd)
+            source.DragMove(c.up.x, c.up.y);
+        const size_t before = a.log.size();
+        source.EndDrag(c.up.x, c.up.y, 0);
+        auto drops = [](const CTarget& t) {
+            int n = 0;
+            for (const SRecord& r : t.log)
+                n += r.message == WM_DRAG_DROP;
+            return n;
+        };
+        EXPECT_EQ(drops(a), c.dropsOnA);
+        EXPECT_EQ(drops(b), c.dropsOnB);
+        const std::vector<UINT> onA = a.Messages();
+        if (c.dropsOnA)
+            EXPECT_EQ(std::vector<UINT>(onA.begin() + long(before), onA.end()),
+                      (std::vector<UINT>{WM_DRAG_LEAVE, WM_DRAG_END, WM_DRAG_DROP}));
+    }
 }
 
 TEST_F(DragProtocol, ContinuousFeedbackRenewsTheCursorOnEveryStep)

@@ -231,7 +231,8 @@ TEST_F(NumericEditTest, PopupPutsTheValueUnderTheMouseAndFollowsIt)
             if (track && (expected.empty() ? 35 : expected.back()) != m.value)
                 expected.push_back(m.value);
         }
-        popup->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 3));
+        // Let go where the last move was.
+        popup->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(moves[3].x, 3));
         expected.push_back(22);
         EXPECT_FALSE(mEdit->IsDragging());
         EXPECT_EQ(nullptr, mEdit->GetPopup());

@@ -218,8 +218,11 @@ void CCheckButton::OnMouseMove(UINT nFlags, CPoint point)
     DefWindowProc(WM_MOUSEMOVE, nFlags, MAKELPARAM(uint16_t(point.x), uint16_t(point.y)));
 }
 
-void CCheckButton::OnLButtonUp(UINT, CPoint)
+void CCheckButton::OnLButtonUp(UINT, CPoint point)
 {
+    // A press counts only when let go over the button.
+    if (m_pressed)
+        m_hot = GetClientRect().PtInRect(point) ? 1 : 0;
     if (CWnd::GetCapture() == this)
         ReleaseCapture();
     if (m_pressed && m_hot) {

@@ -414,6 +414,8 @@ LRESULT CHeaderCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         else if (m_pressColumn >= 0)
         {
+            // A release past the threshold moves the column, whatever motion came before.
+            WindowProc(WM_MOUSEMOVE, wParam | MK_LBUTTON, lParam);
             const int column = m_pressColumn;
             const bool dragged = m_draggingColumn;
             m_pressColumn = -1;

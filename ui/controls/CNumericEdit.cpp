@@ -162,6 +162,8 @@ bool CMyTrackPopup::Open(CPoint screen)
     // The current value lies under the mouse.
     const int32_t shift = GetSystemMetrics(SM_CXDLGFRAME) + ValueToX(m_value);
     SetWindowPos(nullptr, screen.x - shift, screen.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    m_lastPoint = screen;
+    ScreenToClient(&m_lastPoint);
     if (m_owner)
         m_owner->SendMessage(NumericEditMessages().popupStateChange, 0, 0);
     SetCapture();
@@ -192,6 +194,7 @@ void CMyTrackPopup::OnPaint()
 
 void CMyTrackPopup::OnMouseMove(UINT, CPoint point)
 {
+    m_lastPoint = point;
     if (m_scale <= 0.0)
         return;
     const int32_t x = std::clamp<int32_t>(point.x, 0, GetClientRect().Width() - kThumbWidth);
@@ -201,8 +204,12 @@ void CMyTrackPopup::OnMouseMove(UINT, CPoint point)
         m_owner->SendMessage(NumericEditMessages().setPos, 0, LPARAM(m_value));
 }
 
-void CMyTrackPopup::OnLButtonUp(UINT, CPoint)
+void CMyTrackPopup::OnLButtonUp(UINT flags, CPoint point)
 {
+    // The value is the one where the button is let go; a release where the
+    // popup opened, without a move, keeps the value.
+    if (point != m_lastPoint)
+        OnMouseMove(flags, point);
     ReleaseCapture();
     if (m_owner)
         m_owner->SendMessage(NumericEditMessages().popupStateChange, 1, 0);
@@ -376,10 +383,12 @@ void CNumericEdit::OnMouseMove(UINT, CPoint point)
         SetValue(BarValue(point.x));
 }
 
-void CNumericEdit::OnLButtonUp(UINT, CPoint)
+void CNumericEdit::OnLButtonUp(UINT, CPoint point)
 {
     if (m_barTracking)
     {
+        // The value is the one where the button is let go.
+        SetValue(BarValue(point.x));
         ReleaseCapture();
         m_barTracking = 0;
         m_dragging = 0;

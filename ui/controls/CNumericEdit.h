@@ -77,6 +77,8 @@ private:
     int32_t m_minimum, m_maximum, m_value;
     CNumericEdit* m_owner;
     double m_scale = 0.0;
+    // The client point of the opening press or of the last move.
+    CPoint m_lastPoint;
 };
 
 class CNumericEdit : public CWnd

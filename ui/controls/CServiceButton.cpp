@@ -178,6 +178,9 @@ void CServiceButton::OnLButtonUp(UINT nFlags, CPoint point)
 {
     if (!m_captured)
         return;
+    // The release point is the last motion: the drag ends there, and a
+    // press counts only when let go over the button.
+    OnMouseMove(nFlags | MK_LBUTTON, point);
     if (m_dragging) {
         OnDragEnd(nFlags, point.x, point.y);
         Release();

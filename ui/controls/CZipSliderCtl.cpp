@@ -49,7 +49,12 @@ public:
             else if (event->type() == QEvent::MouseMove)
                 mOwner->Drag(p);
             else if (event->type() == QEvent::MouseButtonRelease)
+            {
+                // The thumb ends where the button is let go.
+                if (mouse->button() == Qt::LeftButton)
+                    mOwner->Drag(p);
                 mOwner->Release();
+            }
             return true;
         }
         default:

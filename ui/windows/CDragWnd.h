@@ -106,6 +106,7 @@ public:
         if (m_dragKind == 0)
             return 0;
         m_dragging = 1;
+        m_dragPoint = kNoDragPoint;
         m_pDragTarget = this;
         m_targetAccepts = this->SendMessage(WM_DRAG_QUERY, WPARAM(m_dragKind), SourceParam()) == DRAG_ACCEPT;
         if (m_targetAccepts)
@@ -123,6 +124,9 @@ public:
     {
         if (!m_dragging)
             return 0;
+        // The drop goes where the button is let go, whatever motion came before.
+        if (!cancelled && (x != m_dragPoint.x || y != m_dragPoint.y))
+            DragMove(x, y);
         this->KillTimer(kDragTimerId);
         CDragPlatform& platform = CDragPlatform::Get();
         CPoint end{x, y};
@@ -147,6 +151,7 @@ public:
     {
         if (!m_dragging)
             return 0;
+        m_dragPoint = CPoint{x, y};
         CDragPlatform& platform = CDragPlatform::Get();
         const CPoint screen = platform.ClientToScreen(this, CPoint{x, y});
         CWnd* window = platform.WindowFromPoint(screen);
@@ -212,6 +217,9 @@ protected:
     CWnd* m_pDragTarget = nullptr;
     int32_t m_targetAccepts = 0;
     CPoint m_feedbackPoint;
+    // The client point of the last step of the drag (none before the first).
+    static constexpr CPoint kNoDragPoint{INT32_MIN, INT32_MIN};
+    CPoint m_dragPoint = kNoDragPoint;
     int32_t m_dragKind = 0;
     UINT m_dragTimer = 0;
     int m_acceptCursor = 0;

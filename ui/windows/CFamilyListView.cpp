@@ -540,12 +540,10 @@ LRESULT CFamilyListView::OnMouseMoveMsg(WPARAM flags, LPARAM point)
 LRESULT CFamilyListView::OnLButtonUpMsg(WPARAM flags, LPARAM point)
 {
     DefWindowProc(kLButtonUp, flags, point);
+    // A drag the release started (past the threshold) drops where the
+    // button is let go.
     if (m_beginPending)
-    {
-        // No drag began since the press.
-        m_beginPending = 0;
-        return 0;
-    }
+        StartDrag(ParamPoint(point));
     if (IsDragging())
     {
         const CPoint p = ParamPoint(point);

@@ -145,8 +145,12 @@ void CFontCellChart::OnTimer(UINT)
     OnMouseMove(0, CursorClientPoint());
 }
 
-void CFontCellChart::OnLButtonUp(UINT, CPoint point)
+void CFontCellChart::OnLButtonUp(UINT nFlags, CPoint point)
 {
+    // The release point is the last motion: past the threshold it starts the
+    // drag, and the range, the scroll or the drop ends there.
+    if (m_dragPending || m_tracking)
+        OnMouseMove(nFlags | MK_LBUTTON, point);
     if (m_dragPending)
     {
         const int32_t old = m_currentCell;

@@ -1,0 +1,170 @@
+// Drags of the image view's cell tools whose last motion falls short of the
+// release: each ends where the button is let go, as the same drag with
+// motions all the way does.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/SAppOptions.h"
+#include "editing/tools/CToolOptions.h"
+#include "imageimport/CCellSelectTool.h"
+#include "imageimport/CImgImportView.h"
+#include "imageimport/CScaleTool.h"
+#include "imageimport/CShapesInfo.h"
+#include "imageimport/CShapesList.h"
+#include "pixmap/CPixMap.h"
+#include "platform/CWnd.h"
+#include "tests/common/WindowTestSupport.h"
+#include "ui/canvas/CDrawResources.h"
+
+namespace
+{
+
+constexpr int kZoom = 2;
+
+// A 60 x 30 white image with three cells (x 2-16, 22-36, 42-56, y 2-26) of
+// a black bar each, at zoom 2 in a 200 x 150 window.
+class CellDragRelease : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        InstallDrawResources(nullptr);
+        previous = SetAppServices(&services);
+        host.CreateEx(0, "", "", WS_OVERLAPPED, CRect(0, 0, 400, 400), nullptr, 0);
+        host.ShowWindow(SW_SHOW);
+    }
+    void TearDown() override
+    {
+        Close();
+        SetAppServices(previous);
+    }
+    void Close()
+    {
+        if (view)
+            view->SelectTool(3305);
+        owned.reset();
+        view = nullptr;
+    }
+    void Make()
+    {
+        Close();
+        owned = std::make_unique<CImgImportView>();
+        view = owned.get();
+        view->CreateEx(0, "", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), &host, 3);
+        view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(200, 150));
+        auto* image = new CPixMap(PixRect{0, 0, 60, 30}, 32, nullptr, 0, nullptr, false);
+        image->EraseToWhite();
+        view->SetImage(image, 0, 0, 0, 1);
+        view->SetZoomCode(kZoom);
+        view->OnZoomChanged(kZoom);
+        for (int i = 0; i < 3; ++i) {
+            const PixRect r{i * 20 + 2, 2, i * 20 + 16, 26};
+            for (int32_t y = 6; y < 22; ++y)
+                for (int32_t x = r.left + 4; x < r.right - 4; ++x)
+                    view->GetImage()->SetPixel(x, y, 0xFF000000u);
+            view->AddCellFromRect(r, false, false);
+        }
+    }
+    CShapesList& Shapes() { return view->GetShapesList(); }
+    // The client point inside an image pixel.
+    LPARAM At(PixPoint image)
+    {
+        const PixPoint p = view->ImageToViewPoint(image);
+        return MAKELPARAM(p.x + kZoom / 2, p.y + kZoom / 2);
+    }
+    // A hover at the press point, then the gesture: 0 motions all the way,
+    // 1 a motion part of the way and the release at the end, 2 the release
+    // where the motion stopped.
+    void Drive(int gesture, PixPoint press, PixPoint part, PixPoint end)
+    {
+        view->SendMessage(WM_MOUSEMOVE, 0, At(press));
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(press));
+        view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(part));
+        if (gesture == 0)
+            view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(end));
+        view->SendMessage(WM_LBUTTONUP, 0, At(gesture == 2 ? part : end));
+    }
+    std::string Cells()
+    {
+        std::string s;
+        for (int32_t i = 1; i <= Shapes().GetCount(); ++i) {
+            bool selected = false;
+            const CShapesInfo* cell = Shapes().GetCell(i, &selected);
+            const PixRect r = cell->GetRect();
+            s += std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                 std::to_string(r.bottom) + " base " + std::to_string(cell->baseline) + (selected ? " selected" : "") +
+                 "; ";
+        }
+        return s;
+    }
+
+    SAppOptions options;
+    RecordingServices services;
+    IAppServices* previous = nullptr;
+    CWnd host;
+    std::unique_ptr<CImgImportView> owned;
+    CImgImportView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(CellDragRelease, CellDragsEndWhereTheButtonIsLetGo)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<std::string(int gesture)> run;
+    };
+    const Case cases[] = {
+        {"rectangle selecting cells",
+         [&](int gesture) {
+             Make();
+             view->SelectTool(kCellSelectToolId);
+             Drive(gesture, {58, 28}, {55, 27}, {30, 10});
+             return Cells();
+         }},
+        {"moved cell",
+         [&](int gesture) {
+             Make();
+             view->SelectTool(kCellSelectToolId);
+             Shapes().SelectCell(1, true, nullptr);
+             Drive(gesture, {9, 10}, {10, 10}, {14, 13});
+             return Cells();
+         }},
+        {"baseline",
+         [&](int gesture) {
+             Make();
+             view->OnLayerCommand(kCmdShowBaseline);
+             view->SelectTool(kCellSelectToolId);
+             Shapes().SelectCell(1, true, nullptr);
+             const int32_t baseline = int32_t(Shapes().GetCell(1)->baseline);
+             Drive(gesture, {9, baseline}, {9, baseline - 1}, {9, baseline - 4});
+             return Cells();
+         }},
+        {"scale bar",
+         [&](int gesture) {
+             Make();
+             view->SelectTool(kScaleToolId);
+             auto* scale = dynamic_cast<CScaleTool*>(view->GetCurrentTool());
+             if (!scale)
+                 return std::string("no scale tool");
+             scale->SetBarStart(10, 28, true);
+             const SBarPoint at = scale->GetBarStart();
+             const PixPoint middle{int32_t(at.x), int32_t(at.y) - 5};
+             Drive(gesture, middle, {middle.x + 1, middle.y}, {middle.x + 6, middle.y - 2});
+             const SBarPoint moved = scale->GetBarStart();
+             return std::to_string(moved.x) + "," + std::to_string(moved.y);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string all = c.run(0), beyond = c.run(1), shortRelease = c.run(2);
+        EXPECT_EQ(beyond, all);
+        // The release point makes a difference here.
+        EXPECT_NE(shortRelease, all);
+    }
+}
