@@ -17,16 +17,14 @@
 #include "editing/tools/CToolOptions.h"
 #include "editing/zoom/CHotLine.h"
 #include "editing/zoom/CZoomWnd.h"
+#include "tests/common/DragGesture.h"
 #include "tests/editing/ToolBaseTestSupport.h"
+
+using namespace draggesture;
 
 namespace {
 
 constexpr uint32_t kWhite = 0x00FFFFFFu;
-
-// How the gesture reaches its end: motions all the way, a motion part of the
-// way and the release at the end, or a motion part of the way and the
-// release there (the result the mend must not give).
-enum class EGesture { AllTheWay, ReleaseBeyond, ShortRelease };
 
 struct SPixel
 {
@@ -82,13 +80,13 @@ protected:
         return s;
     }
 
-    void Gesture(EGesture kind, SPixel press, SPixel part, SPixel end)
+    void Gesture(int gesture, SPixel press, SPixel part, SPixel end)
     {
         Down(press.x, press.y);
         MoveTo(part.x, part.y, MK_LBUTTON);
-        if (kind == EGesture::AllTheWay)
+        if (gesture == kAllTheWay)
             MoveTo(end.x, end.y, MK_LBUTTON);
-        const SPixel up = kind == EGesture::ShortRelease ? part : end;
+        const SPixel up = gesture == kShortRelease ? part : end;
         Up(up.x, up.y);
     }
 };
@@ -118,20 +116,15 @@ TEST_F(DragRelease, ToolsEndWhereTheButtonIsLetGo)
          },
          {2, 2}, {3, 2}, {6, 7}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string result[3];
-        for (EGesture kind : {EGesture::AllTheWay, EGesture::ReleaseBeyond, EGesture::ShortRelease}) {
-            Attach();
-            c.prepare();
-            Gesture(kind, c.press, c.part, c.end);
-            result[int(kind)] = State();
-            view.ReleaseTool();
-        }
-        EXPECT_EQ(result[int(EGesture::ReleaseBeyond)], result[int(EGesture::AllTheWay)]);
-        // The release point makes a difference here.
-        EXPECT_NE(result[int(EGesture::ShortRelease)], result[int(EGesture::AllTheWay)]);
-    }
+    for (const Case& c : cases)
+        ExpectEndsWhereLetGo({c.what, [&](int gesture) {
+                                  Attach();
+                                  c.prepare();
+                                  Gesture(gesture, c.press, c.part, c.end);
+                                  const std::string state = State();
+                                  view.ReleaseTool();
+                                  return state;
+                              }});
 }
 
 TEST_F(DragRelease, AReleaseWhereThePressWasStaysAClick)
@@ -205,22 +198,7 @@ TEST(DragReleaseWindows, WindowDragsEndWhereTheButtonIsLetGo)
     host.CreateEx(0, "", "", WS_OVERLAPPED, CRect(0, 0, 300, 300), nullptr, 0);
     host.ShowWindow(SW_SHOW);
 
-    // Each row: press at a point, a motion part of the way, the end; the
-    // window's state after the gesture.
-    struct Case
-    {
-        const char* what;
-        std::function<std::string(int gesture)> run; // 0 all the way, 1 release beyond, 2 short
-    };
-    auto drive = [](CWnd& w, int gesture, CPoint press, CPoint part, CPoint end) {
-        w.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
-        w.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(part.x, part.y));
-        if (gesture == 0)
-            w.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(end.x, end.y));
-        const CPoint up = gesture == 2 ? part : end;
-        w.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
-    };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"guide line",
          [&](int gesture) {
              CHotLinesList lines(&host);
@@ -232,9 +210,9 @@ TEST(DragReleaseWindows, WindowDragsEndWhereTheButtonIsLetGo)
              const POINT press{41, 7}, part{50, 7}, end{70, 7};
              lines.BeginDrag(press, 0);
              lines.DragTo(part, 0);
-             if (gesture == 0)
+             if (gesture == kAllTheWay)
                  lines.DragTo(end, 0);
-             lines.EndDrag(gesture == 2 ? part : end, 0);
+             lines.EndDrag(gesture == kShortRelease ? part : end, 0);
              return std::to_string(line->value);
          }},
         {"panned zoom window",
@@ -244,17 +222,13 @@ TEST(DragReleaseWindows, WindowDragsEndWhereTheButtonIsLetGo)
              pan.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(50, 50));
              pan.SetScale(4, 1);
              pan.ScrollTo(0, 0, FALSE);
-             drive(pan, gesture, {30, 30}, {26, 27}, {10, 12});
+             Send(pan, gesture, {30, 30}, {26, 27}, {10, 12});
              const CPoint s = pan.GetScroll();
              return std::to_string(s.x) + "," + std::to_string(s.y);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string all = c.run(0), beyond = c.run(1), shortRelease = c.run(2);
-        EXPECT_EQ(beyond, all);
-        EXPECT_NE(shortRelease, all);
-    }
+    for (const SCase& c : cases)
+        ExpectEndsWhereLetGo(c);
 }
 
 TEST(DragReleaseWindows, AGuideLineClickedWithoutAMoveStaysPut)

@@ -17,51 +17,29 @@
 #include "outline/bridge/COutlineContour.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
+#include "tests/common/DragGesture.h"
 #include "tests/common/WindowTestSupport.h"
+#include "tests/fontviews/SquareGlyph.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace
 {
-// A square from (100, 0) to (500, 400) with an advance of 600.
-std::unique_ptr<GLYPH> SquareGlyph()
-{
-    COutlineContour square(1000.0);
-    const SIntPoint pts[] = {{100, 0}, {500, 0}, {500, 400}, {100, 400}};
-    square.AddSegment(kOutlineMove, &pts[0]);
-    for (int i = 1; i < 4; ++i)
-        square.AddSegment(kOutlineLine, &pts[i]);
-    auto glyph = std::make_unique<GLYPH>();
-    square.ToCONTOUR(glyph.get(), 1000.0, true);
-    glyph->advances[0].x = 600;
-    return glyph;
-}
-
 std::string TransformText(const TRANSFORM& t)
 {
     return std::to_string(t.sx) + " " + std::to_string(t.dx) + "," + std::to_string(t.dy);
 }
 
-// 0: motions all the way; 1: a motion part of the way and the release at
-// the end; 2: the release where the motion stopped.
+// The gesture through the window's handlers.
 template <class TWnd>
 void Drive(TWnd& wnd, int gesture, CPoint press, CPoint part, CPoint end)
 {
     wnd.OnLButtonDown(MK_LBUTTON, press);
     wnd.OnMouseMove(MK_LBUTTON, part);
-    if (gesture == 0)
+    if (gesture == draggesture::kAllTheWay)
         wnd.OnMouseMove(MK_LBUTTON, end);
-    wnd.OnLButtonUp(0, gesture == 2 ? part : end);
+    wnd.OnLButtonUp(0, gesture == draggesture::kShortRelease ? part : end);
 }
 
-void Send(CWnd& wnd, int gesture, CPoint press, CPoint part, CPoint end)
-{
-    wnd.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
-    wnd.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(part.x, part.y));
-    if (gesture == 0)
-        wnd.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(end.x, end.y));
-    const CPoint up = gesture == 2 ? part : end;
-    wnd.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
-}
 } // namespace
 
 TEST(FontViewsDragRelease, DragsEndWhereTheButtonIsLetGo)
@@ -78,12 +56,7 @@ TEST(FontViewsDragRelease, DragsEndWhereTheButtonIsLetGo)
         converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf"));
     ASSERT_NE(bitmapFont, nullptr);
 
-    struct Case
-    {
-        const char* what;
-        std::function<std::string(int gesture)> run;
-    };
-    const Case cases[] = {
+    const draggesture::SCase cases[] = {
         {"outline preview's zoom band",
          [&](int gesture) {
              CSampleWnd wnd;
@@ -106,7 +79,7 @@ TEST(FontViewsDragRelease, DragsEndWhereTheButtonIsLetGo)
              pane.SetMarker(0, 3, 0);
              pane.SetDrawingGeometry(20, 60, 4);
              const int x = pane.MarkerPosition();
-             Send(pane, gesture, {x + 1, 50}, {x + 9, 50}, {x + 30, 50});
+             draggesture::Send(pane, gesture, {x + 1, 50}, {x + 9, 50}, {x + 30, 50});
              const std::string value = std::to_string(pane.GetMarkerValue());
              pane.DestroyWindow();
              return value;
@@ -117,18 +90,12 @@ TEST(FontViewsDragRelease, DragsEndWhereTheButtonIsLetGo)
              range.CreateEx(0, "", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 263, 30), &host, LHiLoControl::kId);
              range.SetValues(64, 64);
              // The low handle at x = 4 + 64 + 1.
-             Send(range, gesture, {69, 15}, {75, 15}, {120, 15});
+             draggesture::Send(range, gesture, {69, 15}, {75, 15}, {120, 15});
              const std::string values = std::to_string(range.m_low) + "," + std::to_string(range.m_highMargin);
              range.DestroyWindow();
              return values;
          }},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        const std::string all = c.run(0), beyond = c.run(1), shortRelease = c.run(2);
-        EXPECT_EQ(beyond, all);
-        // The release point makes a difference here.
-        EXPECT_NE(shortRelease, all);
-    }
+    for (const draggesture::SCase& c : cases)
+        draggesture::ExpectEndsWhereLetGo(c);
 }

@@ -26,6 +26,7 @@
 #include "outline/font/FONT.h"
 #include "tests/common/RunCommand.h"
 #include "tests/common/WindowTestSupport.h"
+#include "tests/fontviews/SquareGlyph.h"
 #include "tests/ui/FilledMemoryDC.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawResources.h"
@@ -36,20 +37,6 @@
 namespace
 {
 constexpr COLORREF kWhite = 0xFFFFFF;
-
-// A square from (100, 0) to (500, 400) with an advance of 600.
-std::unique_ptr<GLYPH> SquareGlyph()
-{
-    COutlineContour square(1000.0);
-    const SIntPoint pts[] = {{100, 0}, {500, 0}, {500, 400}, {100, 400}};
-    square.AddSegment(kOutlineMove, &pts[0]);
-    for (int i = 1; i < 4; ++i)
-        square.AddSegment(kOutlineLine, &pts[i]);
-    auto glyph = std::make_unique<GLYPH>();
-    square.ToCONTOUR(glyph.get(), 1000.0, true);
-    glyph->advances[0].x = 600;
-    return glyph;
-}
 
 // A 200 x 200 white target under a canvas with an offscreen buffer, as the
 // paint handler sets it up; the calls are recorded.

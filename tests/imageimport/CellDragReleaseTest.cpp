@@ -16,6 +16,7 @@
 #include "imageimport/CShapesList.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CWnd.h"
+#include "tests/common/DragGesture.h"
 #include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 
@@ -76,17 +77,15 @@ protected:
         const PixPoint p = view->ImageToViewPoint(image);
         return MAKELPARAM(p.x + kZoom / 2, p.y + kZoom / 2);
     }
-    // A hover at the press point, then the gesture: 0 motions all the way,
-    // 1 a motion part of the way and the release at the end, 2 the release
-    // where the motion stopped.
+    // A hover at the press point, then the gesture.
     void Drive(int gesture, PixPoint press, PixPoint part, PixPoint end)
     {
         view->SendMessage(WM_MOUSEMOVE, 0, At(press));
         view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(press));
         view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(part));
-        if (gesture == 0)
+        if (gesture == draggesture::kAllTheWay)
             view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(end));
-        view->SendMessage(WM_LBUTTONUP, 0, At(gesture == 2 ? part : end));
+        view->SendMessage(WM_LBUTTONUP, 0, At(gesture == draggesture::kShortRelease ? part : end));
     }
     std::string Cells()
     {
@@ -114,12 +113,7 @@ protected:
 
 TEST_F(CellDragRelease, CellDragsEndWhereTheButtonIsLetGo)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<std::string(int gesture)> run;
-    };
-    const Case cases[] = {
+    const draggesture::SCase cases[] = {
         {"rectangle selecting cells",
          [&](int gesture) {
              Make();
@@ -160,11 +154,6 @@ TEST_F(CellDragRelease, CellDragsEndWhereTheButtonIsLetGo)
              return std::to_string(moved.x) + "," + std::to_string(moved.y);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string all = c.run(0), beyond = c.run(1), shortRelease = c.run(2);
-        EXPECT_EQ(beyond, all);
-        // The release point makes a difference here.
-        EXPECT_NE(shortRelease, all);
-    }
+    for (const draggesture::SCase& c : cases)
+        draggesture::ExpectEndsWhereLetGo(c);
 }

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "editing/zoom/CHotLine.h"
+#include "tests/common/DragGesture.h"
 #include "tests/metrics/SampleViewFixture.h"
 
+using namespace draggesture;
 using namespace metricstest;
 
 namespace {
-
-LPARAM At(CPoint p) { return LPARAM(MAKELONG(p.x, p.y)); }
 
 class SampleDragRelease : public SampleViewTest
 {
@@ -26,28 +26,13 @@ protected:
         mDocument = nullptr;
         Open(MakeFont(3), width, height);
     }
-    // 0: motions all the way; 1: a motion part of the way, the release at
-    // the end; 2: the release where the motion stopped.
-    void Drive(int gesture, CPoint press, CPoint part, CPoint end)
-    {
-        mView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(press));
-        mView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(part));
-        if (gesture == 0)
-            mView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(end));
-        mView->SendMessage(WM_LBUTTONUP, 0, At(gesture == 2 ? part : end));
-    }
 };
 
 } // namespace
 
 TEST_F(SampleDragRelease, DragsEndWhereTheButtonIsLetGo)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<std::string(int gesture)> run;
-    };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"text selection",
          [&](int gesture) {
              Reopen(300, 120);
@@ -55,7 +40,7 @@ TEST_F(SampleDragRelease, DragsEndWhereTheButtonIsLetGo)
              mView->SetCaret(0);
              // Between items k - 1 and k at font x 12 k, inside the line.
              auto boundary = [&](int k) { return CPoint(mView->FontToView(12 * k, 0) + 1, 28); };
-             Drive(gesture, boundary(1), boundary(2), boundary(5));
+             Send(*mView, gesture, boundary(1), boundary(2), boundary(5));
              return std::to_string(mView->GetSelStart()) + ".." + std::to_string(mView->GetSelEnd()) + " caret " +
                     std::to_string(mView->GetCaret());
          }},
@@ -64,7 +49,7 @@ TEST_F(SampleDragRelease, DragsEndWhereTheButtonIsLetGo)
              Reopen(60, 40);
              mView->SetTextFromString("ABCABCABC\\nA\\nB\\nC");
              mView->SetMode(kSampleModePreview, false, true);
-             Drive(gesture, {50, 30}, {46, 28}, {20, 10});
+             Send(*mView, gesture, {50, 30}, {46, 28}, {20, 10});
              return std::to_string(mView->GetScroll().x) + "," + std::to_string(mView->GetScroll().y);
          }},
         {"ascender line",
@@ -77,15 +62,10 @@ TEST_F(SampleDragRelease, DragsEndWhereTheButtonIsLetGo)
              RECT legend;
              mView->HotLines().GetGroup(1)->GetLine(1)->GetLegendRect(mView->GetClientRect(), legend);
              const CPoint on((legend.left + legend.right) / 2, (legend.top + legend.bottom) / 2);
-             Drive(gesture, on, CPoint(on.x, on.y - 1), CPoint(on.x, on.y - 4));
+             Send(*mView, gesture, on, CPoint(on.x, on.y - 1), CPoint(on.x, on.y - 4));
              return std::to_string(Font()->GetDimensions().FONT_ASCENT);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string all = c.run(0), beyond = c.run(1), shortRelease = c.run(2);
-        EXPECT_EQ(beyond, all);
-        // The release point makes a difference here.
-        EXPECT_NE(shortRelease, all);
-    }
+    for (const SCase& c : cases)
+        ExpectEndsWhereLetGo(c);
 }

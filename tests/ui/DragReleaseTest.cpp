@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/CWinApp.h"
+#include "tests/common/DragGesture.h"
 #include "tests/ui/FontCellChartTestSupport.h"
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CHeaderCtrlEx.h"
@@ -20,24 +21,10 @@
 #include "ui/controls/CZipSliderCtl.h"
 
 using namespace chart_test;
+using namespace draggesture;
 
 namespace
 {
-// 0: motions all the way; 1: a motion part of the way and the release at
-// the end; 2: the release where the motion stopped.
-constexpr int kAllTheWay = 0, kReleaseBeyond = 1, kShortRelease = 2;
-
-LPARAM At(CPoint p) { return MAKELPARAM(uint16_t(int16_t(p.x)), uint16_t(int16_t(p.y))); }
-
-void Send(CWnd& wnd, int gesture, CPoint press, CPoint part, CPoint end, UINT flags = 0)
-{
-    wnd.SendMessage(WM_LBUTTONDOWN, flags | MK_LBUTTON, At(press));
-    wnd.SendMessage(WM_MOUSEMOVE, flags | MK_LBUTTON, At(part));
-    if (gesture == kAllTheWay)
-        wnd.SendMessage(WM_MOUSEMOVE, flags | MK_LBUTTON, At(end));
-    wnd.SendMessage(WM_LBUTTONUP, flags, At(gesture == kShortRelease ? part : end));
-}
-
 void QtMouse(QWidget* w, QEvent::Type type, CPoint p)
 {
     const QPointF local(p.x, p.y);
@@ -122,12 +109,7 @@ protected:
 
 TEST_F(DragRelease, DragsEndWhereTheButtonIsLetGo)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<std::string(int gesture)> run;
-    };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"cell chart's range",
          [&](int gesture) {
              CloseChart();
@@ -229,14 +211,8 @@ TEST_F(DragRelease, DragsEndWhereTheButtonIsLetGo)
              return std::to_string(slider.GetPos());
          }},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        const std::string all = c.run(kAllTheWay), beyond = c.run(kReleaseBeyond), shortRelease = c.run(kShortRelease);
-        EXPECT_EQ(beyond, all);
-        // The release point makes a difference here.
-        EXPECT_NE(shortRelease, all);
-    }
+    for (const SCase& c : cases)
+        ExpectEndsWhereLetGo(c);
 }
 
 // A release inside the threshold stays a click: the chart's pressed
