@@ -269,10 +269,12 @@ TEST_F(KVImport, AnEditorThatStopsAnsweringDuringTheImportIsSaid)
     FakeKeroviaEditor editor([&](const Bytes& r) { return served.Answer(r); });
     SAppOptions::Current()->MultiPointSizes = "12";
     const int saved = KVGetLinkTimeout();
-    KVSetLinkTimeout(200);
     CKVImportSheet dialog;
+    // The short wait only once the dialog has its answers: a busy machine
+    // may answer its first requests late.
     Run(dialog, [&](CKVImportSheet& d) {
         editor.silent = true;
+        KVSetLinkTimeout(200);
         Click(d, IDOK);
     });
     KVSetLinkTimeout(saved);

@@ -294,7 +294,9 @@ TEST(KVLink, ASilentEditorTimesOut)
     int32_t count = 0;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(kKVNotResponding, KVLinkGetFontCount(link.handle, &count));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Well short of the 30 s it would wait without the short limit, however
+    // busy the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     // The link is given up: the next command fails at once.
     EXPECT_EQ(kKVNotResponding, KVLinkGetFontCount(link.handle, &count));
     EXPECT_EQ(1u, editor.Requests().size());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <sstream>
 
 #include "outline/engine/GLYPH.h"
@@ -184,6 +185,16 @@ TEST(MorphLigature, CyclingStatesStopAtTheFirstRepeatedBlock)
     EXPECT_TRUE(r.partial.empty());
 }
 
+namespace {
+// The processor time this thread has used.
+std::chrono::nanoseconds ThreadTime()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+} // namespace
+
 TEST(MorphLigature, HostileMachinesEndAndStayInside)
 {
     // Two thousand glyphs of one class through sixteen states in a row: the
@@ -196,9 +207,11 @@ TEST(MorphLigature, HostileMachinesEndAndStayInside)
         m.entries.push_back({uint16_t(s + 1), kSetComponent, 0});
         m.rows.push_back({0, 0, 0, 0, s});
     }
-    const auto start = std::chrono::steady_clock::now();
+    // Measured in this thread's processor time, which other work on a busy
+    // machine does not lengthen.
+    const auto start = ThreadTime();
     Explore(MorxOf(m));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_LT(ThreadTime() - start, std::chrono::seconds(60));
     // Actions, components and ligatures that point past the table report nothing.
     Machine bad = FThenI(false);
     bad.actions = {Action(-2, 0), Action(5000, kLast)};
