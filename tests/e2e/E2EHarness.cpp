@@ -228,7 +228,7 @@ bool XServer::Start(int width, int height, const fs::path& logFile)
     }
     // The server writes its display number and a line end once it accepts clients.
     std::string number;
-    const auto end = std::chrono::steady_clock::now() + 20s;
+    const auto end = std::chrono::steady_clock::now() + kDefaultPatience;
     while (std::chrono::steady_clock::now() < end) {
         pollfd p{fds[0], POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0)
@@ -330,7 +330,7 @@ bool Desktop::StartWindowManager()
             const auto out = Run("xprop -root _NET_SUPPORTING_WM_CHECK");
             return out && out->find("window id #") != std::string::npos;
         },
-        20s, 100ms);
+        kDefaultPatience, 100ms);
 }
 
 bool Desktop::Start(const std::vector<std::string>& programArgs, int width, int height,
@@ -718,19 +718,23 @@ Image Desktop::SettledScreenshot(std::chrono::milliseconds timeout, bool* settle
 {
     // Settled: two screenshots in a row are equal and the program ran or
     // waited to run for less than half the time between them (a busy one
-    // does all the time; an idle one updates its commands now and then).
+    // does all the time; an idle one updates its commands now and then),
+    // and for less than half the time before that too: a busy X server may
+    // take a screenshot before the drawing the program sent just earlier.
     // A busy program leaves on the screen what a closed menu or dialog
     // covered until it paints again, and that picture can stay for a while.
     auto busy = ProgramBusyTime();
     auto at = std::chrono::steady_clock::now();
     Image last = Screenshot();
+    bool idleBefore = false;
     const bool same = WaitUntil(
         [&] {
             Image next = Screenshot();
             const auto nowBusy = ProgramBusyTime();
             const auto now = std::chrono::steady_clock::now();
             const bool idle = (!busy || !nowBusy || (*nowBusy - *busy) * 2 < now - at) && !ProgramRunnable();
-            const bool equal = next.rgb == last.rgb && idle;
+            const bool equal = next.rgb == last.rgb && idle && idleBefore;
+            idleBefore = idle;
             last = std::move(next);
             busy = nowBusy;
             at = now;

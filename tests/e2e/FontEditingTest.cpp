@@ -192,7 +192,7 @@ protected:
         };
         WaitUntil(
             [&] {
-                const Image shot = mDesktop.Screenshot();
+                const Image shot = mDesktop.SettledScreenshot();
                 h = BoxOf(shot, chart, isHeading);
                 b = BoxOf(shot, chart, [](uint32_t c) { return c == kSelectedCell; });
                 return one();
@@ -685,7 +685,7 @@ TEST_F(ProgramTest, FlipAndMakeBoldFromMenuAndContextMenuUndoSaveAndReopen)
     Rect zHeading, zBody, aHeading, aBody;
     ASSERT_TRUE(FindByTyping(chart, "Z", zHeading, zBody)) << "typing Z in the font window did not select Z";
     ASSERT_TRUE(FindByTyping(chart, "A", aHeading, aBody)) << "typing A in the font window did not select A";
-    const int oneCell = mDesktop.Screenshot().Count(chart.x, chart.y, chart.Right(), chart.Bottom(),
+    const int oneCell = mDesktop.SettledScreenshot().Count(chart.x, chart.y, chart.Right(), chart.Bottom(),
                                                     [](uint32_t c) { return c == kSelectedHeading; });
     ASSERT_GT(oneCell, 10);
     mDesktop.Click(aHeading.CenterX(), aBody.CenterY());

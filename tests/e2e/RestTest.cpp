@@ -141,10 +141,8 @@ protected:
         const auto elapsed = std::chrono::steady_clock::now() - from;
         if (!start || !end || !mDesktop.ProgramRunning())
             return std::nullopt;
-        const auto scaled = [&](uint64_t n) {
-            return elapsed <= window ? n : uint64_t(double(n) * double(window.count()) /
-                                                    double(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
-        };
+        const double share = elapsed <= window ? 1.0 : std::chrono::duration<double>(window) / elapsed;
+        const auto scaled = [&](uint64_t n) { return uint64_t(double(n) * share); };
         return SThreadCounts{scaled(end->wakes - start->wakes), scaled(end->ticks - start->ticks)};
     }
 
