@@ -6,6 +6,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
+#include FT_OUTLINE_H
+#include FT_RENDER_H
 #include FT_SYSTEM_H
 
 #if defined(__has_feature)
@@ -61,10 +63,51 @@ FreeTypeMemoryPool::FreeTypeMemoryPool()
     FT_Add_Default_Modules(library);
     FT_Set_Default_Properties(library);
     mLibrary = library;
+    FindMonoRaster();
+}
+
+void FreeTypeMemoryPool::FindMonoRaster()
+{
+    // A module's record starts with its class, and a renderer's class with
+    // the module class: the rasteriser is taken from there once its name,
+    // kind and functions are as expected, else outlines go through
+    // FT_Outline_Get_Bitmap.
+    const FT_Module module = FT_Get_Module(mLibrary, "raster1");
+    if (!module)
+        return;
+    const FT_Module_Class* root = *reinterpret_cast<const FT_Module_Class* const*>(module);
+    if (!root || !(root->module_flags & FT_MODULE_RENDERER) || !root->module_name ||
+        std::strcmp(root->module_name, "raster1") != 0)
+        return;
+    const auto* renderer = reinterpret_cast<const FT_Renderer_Class*>(root);
+    const FT_Raster_Funcs* funcs = renderer->raster_class;
+    if (renderer->glyph_format != FT_GLYPH_FORMAT_OUTLINE || !funcs ||
+        funcs->glyph_format != FT_GLYPH_FORMAT_OUTLINE || !funcs->raster_new || !funcs->raster_render ||
+        !funcs->raster_done)
+        return;
+    FT_Raster raster = nullptr;
+    if (funcs->raster_new(mMemory, &raster) != 0 || !raster)
+        return;
+    if (funcs->raster_reset)
+        funcs->raster_reset(raster, nullptr, 0);
+    mMonoFuncs = funcs;
+    mMonoRaster = raster;
+}
+
+int FreeTypeMemoryPool::RenderMono(FT_Outline* outline, const FT_Bitmap* target)
+{
+    if (!mMonoRaster)
+        return FT_Outline_Get_Bitmap(mLibrary, outline, target);
+    FT_Raster_Params params{};
+    params.target = target;
+    params.source = outline;
+    return mMonoFuncs->raster_render(mMonoRaster, &params);
 }
 
 FreeTypeMemoryPool::~FreeTypeMemoryPool()
 {
+    if (mMonoRaster)
+        mMonoFuncs->raster_done(mMonoRaster);
     if (mLibrary)
         FT_Done_Library(mLibrary);
     for (void* chunk : mChunks)

@@ -333,7 +333,7 @@ bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, CBlockArena& store, InstalledG
 // The loaded glyph in one bit a pixel, rendered as FT_LOAD_RENDER would: an
 // outline straight into the store at the box FreeType set on loading it,
 // anything else through FreeType's renderer and copied.
-bool RenderMono(FT_GlyphSlot slot, CBlockArena& store, InstalledGlyphBitmap& out)
+bool RenderMono(FT_GlyphSlot slot, FreeTypeMemoryPool& pool, CBlockArena& store, InstalledGlyphBitmap& out)
 {
     const FT_Bitmap& box = slot->bitmap;
     // Boxes reaching past 16384 pixels from the origin are left to
@@ -360,15 +360,42 @@ bool RenderMono(FT_GlyphSlot slot, CBlockArena& store, InstalledGlyphBitmap& out
         target.buffer = bytes;
         target.pixel_mode = FT_PIXEL_MODE_MONO;
         target.num_grays = 2;
-        // The outline moves into the picture's place.
+        // The outline moves into the picture's place. FreeType renders
+        // outlines whose points lie within 2^24 (26.6) of the picture's
+        // origin: those well within go to its rasteriser directly.
         const FT_Pos x = -FT_Pos(slot->bitmap_left) * 64, y = FT_Pos(rows - slot->bitmap_top) * 64;
         FT_Outline& outline = slot->outline;
+        // Each coordinate + kNear, or-ed: below 2^24 when all are within
+        // kNear. A point's two coordinates are moved as one vector.
         const auto move = [&outline](FT_Pos dx, FT_Pos dy) {
-            for (int32_t i = 0; i < outline.n_points; ++i)
-                outline.points[i].x += dx, outline.points[i].y += dy;
+            using Pair = int64_t __attribute__((vector_size(16)));
+            static_assert(sizeof(FT_Vector) == sizeof(Pair));
+            const Pair delta = {dx, dy}, near = {FT_Pos(1) << 23, FT_Pos(1) << 23};
+            Pair reach = {0, 0};
+            Pair reach2 = {0, 0};
+            unsigned char* at = reinterpret_cast<unsigned char*>(outline.points);
+            const auto step = [&at, &delta, &near](Pair& r) {
+                Pair p;
+                std::memcpy(&p, at, sizeof p);
+                p += delta;
+                std::memcpy(at, &p, sizeof p);
+                r |= p + near;
+                at += sizeof p;
+            };
+            // Two points a round.
+            const int32_t n = outline.n_points;
+            for (int32_t i = 1; i < n; i += 2)
+            {
+                step(reach);
+                step(reach2);
+            }
+            if (n > 0 && n % 2 != 0)
+                step(reach);
+            reach |= reach2;
+            return static_cast<uint64_t>(reach[0] | reach[1]);
         };
-        move(x, y);
-        if (FT_Outline_Get_Bitmap(slot->library, &outline, &target) == 0)
+        if ((move(x, y) >> 24 == 0 ? pool.RenderMono(&outline, &target)
+                              : FT_Outline_Get_Bitmap(slot->library, &outline, &target)) == 0)
         {
             out.bytes = {bytes, size};
             return true;
@@ -722,7 +749,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
                 bitmap.pixelSize = pixels;
                 continue;
             }
-            if (depth == 1 ? !RenderMono(slot, *data->pixels.Get(), bitmap)
+            if (depth == 1 ? !RenderMono(slot, ft.pool, *data->pixels.Get(), bitmap)
                            : slot->format != FT_GLYPH_FORMAT_BITMAP ||
                                  !TakeBitmap(slot, depth, *data->pixels.Get(), bitmap))
             {

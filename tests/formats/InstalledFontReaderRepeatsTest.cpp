@@ -14,6 +14,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BITMAP_H
+#include FT_OUTLINE_H
 
 #include "FormatsTestUtil.h"
 #include "formats/FreeTypeMemoryPool.h"
@@ -180,4 +182,68 @@ TEST(FreeTypeMemoryPool, LibraryRendersAsFreeTypesOwn)
     FT_Done_Face(a);
     FT_Done_Face(b);
     FT_Done_FreeType(own);
+}
+
+// The pool's direct call of the monochrome rasteriser gives the bitmaps
+// FT_Outline_Get_Bitmap gives, hinted and not, at small and large sizes,
+// for quadratic and cubic outlines (a rendering into a bitmap smaller than
+// the outline, clipped, included).
+TEST(FreeTypeMemoryPool, RendersMonoAsOutlineGetBitmap)
+{
+    const char* const files[] = {
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+        "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1",
+    };
+    FreeTypeMemoryPool pool;
+    ASSERT_NE(pool.Library(), nullptr);
+    EXPECT_TRUE(pool.HasMonoRaster());
+    for (const char* file : files)
+    {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(fs::exists(file)) << "the font is not installed";
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(pool.Library(), file, 0, &face), 0);
+        int compared = 0, differing = 0;
+        for (const FT_UInt pixels : {7u, 16u, 61u})
+        {
+            ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, pixels), 0);
+            for (FT_Long g = 0; g < face->num_glyphs; g += pixels == 16 ? 1 : 5)
+            {
+                const FT_Int32 flags = (g % 2 ? FT_LOAD_NO_HINTING : FT_LOAD_TARGET_MONO) | FT_LOAD_NO_BITMAP;
+                if (FT_Load_Glyph(face, FT_UInt(g), flags) != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+                    continue;
+                FT_Outline& outline = face->glyph->outline;
+                FT_BBox box;
+                FT_Outline_Get_CBox(&outline, &box);
+                // The outline's box in whole pixels; every third bitmap a
+                // pixel short of it on the right and the top.
+                const FT_Pos cut = g % 3 == 0 ? 1 : 0;
+                const auto width = static_cast<unsigned>(std::max<FT_Pos>(1, (box.xMax - box.xMin + 63) / 64 - cut));
+                const auto rows = static_cast<unsigned>(std::max<FT_Pos>(1, (box.yMax - box.yMin + 63) / 64 - cut));
+                const int pitch = static_cast<int>((width + 31) / 32 * 4);
+                FT_Outline_Translate(&outline, -(box.xMin & ~63), -(box.yMin & ~63));
+                std::vector<unsigned char> ours(size_t(pitch) * rows, 0), theirs(ours.size(), 0);
+                const auto target = [&](std::vector<unsigned char>& bytes) {
+                    FT_Bitmap bitmap;
+                    FT_Bitmap_Init(&bitmap);
+                    bitmap.width = width;
+                    bitmap.rows = rows;
+                    bitmap.pitch = pitch;
+                    bitmap.buffer = bytes.data();
+                    bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
+                    bitmap.num_grays = 2;
+                    return bitmap;
+                };
+                const FT_Bitmap a = target(ours), b = target(theirs);
+                const int errorA = pool.RenderMono(&outline, &a);
+                const int errorB = FT_Outline_Get_Bitmap(pool.Library(), &outline, &b);
+                ++compared;
+                differing += errorA == errorB && ours == theirs ? 0 : 1;
+            }
+        }
+        EXPECT_GT(compared, 500);
+        EXPECT_EQ(differing, 0);
+        FT_Done_Face(face);
+    }
 }
