@@ -1,4 +1,5 @@
 #include "platform/CSliderCtrl.h"
+#include "platform/WndInput.h"
 
 #include <memory>
 
@@ -14,6 +15,7 @@ QWidget* CSliderCtrl::CreateWidgetForWindow(const CREATESTRUCT& cs, QWidget* par
     const DWORD style = DWORD(cs.style);
     const bool vertical = (style & TBS_VERT) != 0;
     auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, parent);
+    WndInput::ReleaseMovesThumb(slider);
     slider->setRange(0, 100);
     slider->setTickPosition((style & TBS_NOTICKS) ? QSlider::NoTicks
                             : (style & TBS_BOTH)  ? QSlider::TicksBothSides

@@ -124,6 +124,25 @@ void SendScroll(CWnd* wnd, int nBar, QScrollBar* bar, UINT code, int pos)
     wnd->SendMessage(msg, w, 0);
 }
 
+class ThumbReleaseFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* slider = qobject_cast<QAbstractSlider*>(watched);
+        if (event->type() != QEvent::MouseButtonRelease || !slider || !slider->isSliderDown())
+            return false;
+        auto* release = static_cast<QMouseEvent*>(event);
+        if (release->button() != Qt::LeftButton)
+            return false;
+        QMouseEvent move(QEvent::MouseMove, release->position(), release->globalPosition(), Qt::NoButton,
+                         Qt::LeftButton, release->modifiers());
+        QCoreApplication::sendEvent(slider, &move);
+        return false;
+    }
+};
+
 class ScrollBarEndFilter : public QObject
 {
 public:
@@ -461,6 +480,7 @@ void WndInput::HookScrollBar(CWnd* wnd, int nBar, QScrollBar* bar)
     bar->setFocusPolicy(Qt::NoFocus);
     auto* ender = new ScrollBarEndFilter(wnd, nBar, bar);
     bar->installEventFilter(ender);
+    ReleaseMovesThumb(bar);
     QObject::connect(bar, &QAbstractSlider::actionTriggered, ender, [wnd, nBar, bar, ender](int action) {
         UINT code;
         switch (action) {
@@ -496,6 +516,11 @@ void WndInput::HookScrollBar(CWnd* wnd, int nBar, QScrollBar* bar)
         if (guard)
             SendScroll(wnd, nBar, bar, SB_ENDSCROLL, 0);
     });
+}
+
+void WndInput::ReleaseMovesThumb(QAbstractSlider* slider)
+{
+    slider->installEventFilter(new ThumbReleaseFilter(slider));
 }
 
 QWidget* WndInput::CaptureWidget() { return gCapture.data(); }

@@ -4,6 +4,7 @@
 // window messages.
 #include "platform/CWnd.h"
 
+class QAbstractSlider;
 class QEvent;
 class QScrollBar;
 
@@ -14,6 +15,9 @@ public:
     static bool TranslateInput(CWnd* wnd, QEvent* event);
     // Turns a scroll bar's user actions into WM_HSCROLL/WM_VSCROLL.
     static void HookScrollBar(CWnd* wnd, int nBar, QScrollBar* bar);
+    // Makes a release of the dragged thumb where the last move did not
+    // reach that move first: the thumb ends where the button is let go.
+    static void ReleaseMovesThumb(QAbstractSlider* slider);
     static QWidget* CaptureWidget();
     // Drops the capture without notification (the window goes).
     static void ClearCapture();

@@ -2,6 +2,7 @@
 // retained back buffer and its paint flow, scrolling, scroll bars and MDI
 // children.
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "platform/CFrameWnd.h"
 #include "platform/CListCtrl.h"
 #include "platform/CScrollBar.h"
+#include "platform/CSliderCtrl.h"
 #include "platform/CWnd.h"
 
 #include "PlatformTestApp.h"
@@ -719,6 +722,71 @@ TEST(Wnd, ScrollBarControlReportsToItsParent)
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].a, SB_LINEDOWN);
     EXPECT_EQ(got[0].y, 1); // the control is named
+}
+
+// A dragged thumb ends where the button is let go, also when the last move
+// fell short of it: the scroll bar control's final position and the
+// slider's value are those of the same drag with moves all the way.
+TEST(Wnd, ADraggedThumbEndsWhereTheButtonIsLetGo)
+{
+    Host host;
+    // 0: moves all the way; 1: a move part of the way, the release at the
+    // end; 2: the release where the move stopped.
+    auto drag = [](QAbstractSlider* s, QStyle::ComplexControl control, QStyle::SubControl thumb, int gesture) {
+        QStyleOptionSlider opt;
+        opt.initFrom(s);
+        opt.orientation = s->orientation();
+        opt.minimum = s->minimum();
+        opt.maximum = s->maximum();
+        opt.sliderPosition = s->sliderPosition();
+        opt.sliderValue = s->value();
+        opt.singleStep = s->singleStep();
+        opt.pageStep = s->pageStep();
+        opt.subControls = QStyle::SC_All;
+        const QPoint at = s->style()->subControlRect(control, &opt, thumb, s).center();
+        const QPoint part = at + QPoint(8, 0), end = at + QPoint(60, 0);
+        SendMouse(s, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(s, QEvent::MouseMove, part, Qt::NoButton, Qt::LeftButton);
+        if (gesture == 0)
+            SendMouse(s, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+        SendMouse(s, QEvent::MouseButtonRelease, gesture == 2 ? part : end, Qt::LeftButton, Qt::NoButton);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<int(int gesture)> run;
+    };
+    const Case cases[] = {
+        {"scroll bar control",
+         [&](int gesture) {
+             Probe parent;
+             parent.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 250, 100), &host.top, 1);
+             CScrollBar control;
+             control.Create(WS_VISIBLE | SBS_HORZ, CRect(0, 0, 200, 16), &parent, 79);
+             control.SetScrollRange(0, 100);
+             drag(control.Bar(), QStyle::CC_ScrollBar, QStyle::SC_ScrollBarSlider, gesture);
+             int position = -1;
+             for (const auto& m : parent.Only(WM_HSCROLL))
+                 if (m.a == SB_THUMBPOSITION)
+                     position = m.x;
+             return position;
+         }},
+        {"slider",
+         [&](int gesture) {
+             CSliderCtrl slider;
+             slider.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 24), &host.top, 80);
+             slider.SetRange(0, 100, TRUE);
+             drag(slider.Slider(), QStyle::CC_Slider, QStyle::SC_SliderHandle, gesture);
+             return slider.GetPos();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int all = c.run(0);
+        EXPECT_EQ(c.run(1), all);
+        EXPECT_NE(c.run(2), all);
+    }
 }
 
 TEST(Wnd, ScrollBarControlEnablesAgainAfterBeingDisabled)
