@@ -21,6 +21,7 @@
 #include "platform/CDC.h"
 #include "platform/CScrollBar.h"
 #include "platform/GDI.h"
+#include "tests/common/DragGesture.h"
 #include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawResources.h"
@@ -310,6 +311,37 @@ TEST(ZoomView, HandScrollingWithSpaceRunsNoHook)
     EXPECT_FALSE(f.view.IsPanning());
     EXPECT_EQ(CZoomView::GetCaptureView(), nullptr);
     EXPECT_TRUE(f.view.events.empty());
+}
+
+// Hand scrolling ends where the button is let go, also when the last move
+// fell short of it.
+TEST(ZoomView, HandScrollingEndsWhereTheButtonIsLetGo)
+{
+    auto pan = [](int gesture) {
+        Fixture f(100, 60);
+        f.view.SetZoomCode(4);
+        f.view.SetImage(f.MakeImage(100, 100), 0, 0, 1, 1);
+        f.view.ScrollBy(200, 200, 1);
+        CZoomView::SetSpaceKeyDown(true);
+        // The pointer on the screen and in the view's client area.
+        auto at = [&](UINT message, int x, int y) {
+            SetCursorPos(480 + x, 480 + y);
+            f.Click(message, x, y, message == WM_LBUTTONUP ? 0 : MK_LBUTTON);
+        };
+        at(WM_LBUTTONDOWN, 20, 20);
+        at(WM_MOUSEMOVE, 16, 18);
+        if (gesture == draggesture::kAllTheWay)
+            at(WM_MOUSEMOVE, 4, 8);
+        if (gesture == draggesture::kShortRelease)
+            at(WM_LBUTTONUP, 16, 18);
+        else
+            at(WM_LBUTTONUP, 4, 8);
+        CZoomView::SetSpaceKeyDown(false);
+        return std::to_string(f.view.GetScrollPos().x) + "," + std::to_string(f.view.GetScrollPos().y);
+    };
+    const std::string all = pan(draggesture::kAllTheWay);
+    EXPECT_EQ(pan(draggesture::kReleaseBeyond), all);
+    EXPECT_NE(pan(draggesture::kShortRelease), all);
 }
 
 TEST(ZoomView, PaintsZoomedPixelsGridFrameAndBackground)
