@@ -125,7 +125,7 @@ __attribute__((target("avx2"))) inline void PutPointQuad(uint8_t* out, const TTP
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permutevar8x32_epi32(halves, join));
 }
 
-// PutShiftedRun four points at a time.
+// PutShiftedRun eight points at a time, the rest in pairs.
 __attribute__((target("avx2"))) uint8_t* PutShiftedRunQuads(uint8_t* at, const TTPoint* p, const TTPoint* end,
                                                              int32_t shift)
 {
@@ -135,17 +135,7 @@ __attribute__((target("avx2"))) uint8_t* PutShiftedRunQuads(uint8_t* at, const T
         PutPointQuad(at, p, xShift);
         PutPointQuad(at + 4 * kOneMasterNodeBytes, p + 4, xShift);
     }
-    if (end - p >= 4) {
-        PutPointQuad(at, p, xShift);
-        p += 4;
-        at += 4 * kOneMasterNodeBytes;
-    }
-    if (end - p >= 2) {
-        PutPointPair(at, p, _mm256_castsi256_si128(xShift));
-        p += 2;
-        at += 2 * kOneMasterNodeBytes;
-    }
-    return PutShiftedRun(at, p, end, shift);
+    return PutShiftedRunPaired(at, p, end, shift);
 }
 
 // The widest packing the processor has: 2 in fours, 1 in pairs, 0 one by one.
