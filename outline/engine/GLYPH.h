@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -87,12 +88,16 @@ public:
     std::string text3;
     std::array<std::vector<uint8_t>, 2> storedBlocks; // two byte blocks the file keeps as they are
     // The second outline layer (in this glyph's masters), the weights it was
-    // blended at and its advances per master (x = kUnsetAdvance: unset).
+    // blended at and its advances per master (x = kUnsetAdvance: unset). The
+    // weights are held apart, as few glyphs have any: LayerWeights answers
+    // the default weights (master 0 alone) until EditLayerWeights makes them.
     static constexpr int16_t kUnsetAdvance = -32000;
     CONTOUR* secondLayer = nullptr;
     int16_t word = 0;                  // kept for the outline editor's file
     int16_t closingValues[2] = {};     // the two 16-bit values after the record
-    MMWEIGHTS layerWeights;
+    std::unique_ptr<MMWEIGHTS> layerWeights;
+    const MMWEIGHTS& LayerWeights() const;
+    MMWEIGHTS& EditLayerWeights();
     GLYPHADVANCE secondAdvances[MAXMASTERS] = {{kUnsetAdvance, 0}};
     int32_t selectedNode = -1;
     int32_t selectedPart = 0;

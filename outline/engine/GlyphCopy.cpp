@@ -122,7 +122,7 @@ GLYPH::GLYPH(const GLYPH* source, int32_t master, const MMWEIGHTS* weights) : GL
         secondLayer = new CONTOUR(1);
         secondLayer->TakeBuffer(&layer);
         secondAdvances[0] = source->secondAdvances[0];
-        layerWeights.CopyFrom(&source->layerWeights);
+        EditLayerWeights() = source->LayerWeights();
     }
     keys = source->keys;
     classKeys = source->classKeys;

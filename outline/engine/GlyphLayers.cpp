@@ -40,6 +40,19 @@ void MapContour(CONTOUR& c, const TRANSFORM& t)
 
 } // namespace
 
+const MMWEIGHTS& GLYPH::LayerWeights() const
+{
+    static const MMWEIGHTS defaults;
+    return layerWeights ? *layerWeights : defaults;
+}
+
+MMWEIGHTS& GLYPH::EditLayerWeights()
+{
+    if (!layerWeights)
+        layerWeights = std::make_unique<MMWEIGHTS>();
+    return *layerWeights;
+}
+
 void GLYPH::FreeSecondLayer()
 {
     delete secondLayer;
@@ -60,7 +73,7 @@ void GLYPH::SetSecondLayer(const GLYPH* source, const MMWEIGHTS* weights, const 
         layer->Copy(*source);
         for (int32_t k = 0; k < layerMasters; ++k)
             secondAdvances[k] = source->advances[k];
-        layerWeights.Init(masters);
+        EditLayerWeights().Init(masters);
     } else {
         MMWEIGHTS w;
         if (weights != nullptr)
@@ -68,7 +81,7 @@ void GLYPH::SetSecondLayer(const GLYPH* source, const MMWEIGHTS* weights, const 
         else
             w.Init(source->masters);
         w.count = std::min(source->masters, MAXMASTERS);
-        layerWeights.CopyFrom(&w);
+        EditLayerWeights() = w;
         // The blend in one master, then the same points in every master.
         const CONTOUR blend(source, -1, &w);
         layer->masters = masters;
@@ -138,7 +151,7 @@ void GLYPH::CopySecondLayerFrom(const GLYPH& other)
         secondLayer = new CONTOUR(other.secondLayer->masters);
         secondLayer->Copy(*other.secondLayer);
     }
-    layerWeights.CopyFrom(&other.layerWeights);
+    layerWeights = other.layerWeights ? std::make_unique<MMWEIGHTS>(*other.layerWeights) : nullptr;
     std::copy(std::begin(other.secondAdvances), std::end(other.secondAdvances), secondAdvances);
 }
 
@@ -149,7 +162,7 @@ void GLYPH::WriteSecondLayerPart(BYTESTREAM& s, bool nodeFlags) const
         return;
     }
     s.PutByte(1);
-    layerWeights.Write(s);
+    LayerWeights().Write(s);
     WriteNodes(*secondLayer, s);
     for (int32_t k = 0; k < masters && k < MAXMASTERS; ++k) {
         s.PutInt(secondAdvances[k].x);
@@ -185,7 +198,7 @@ bool GLYPH::ReadSecondLayerPart(BYTESTREAM& s, bool nodeFlags)
         layer->ReadSelection(s);
     FreeSecondLayer();
     secondLayer = layer.release();
-    layerWeights.CopyFrom(&w);
+    EditLayerWeights() = w;
     std::copy(a, a + std::min(masters, MAXMASTERS), secondAdvances);
     return true;
 }

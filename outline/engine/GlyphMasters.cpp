@@ -80,7 +80,7 @@ GLYPH* GLYPH::AddAxisMasters() const
     if (secondLayer != nullptr && secondLayer->masters == m) {
         g->secondLayer = new CONTOUR(n);
         RebuildNodes(*secondLayer, *g->secondLayer, n, twice);
-        g->layerWeights.CopyFrom(&layerWeights);
+        g->EditLayerWeights() = LayerWeights();
         for (int32_t k = 0; k < n; ++k)
             g->secondAdvances[k] = secondAdvances[k % m];
     }
@@ -134,7 +134,7 @@ GLYPH* GLYPH::InterpolateMasterPairs(int32_t n, const int32_t (*pairs)[2], doubl
     if (secondLayer != nullptr && secondLayer->masters == m) {
         g->secondLayer = new CONTOUR(n);
         RebuildNodes(*secondLayer, *g->secondLayer, n, between);
-        g->layerWeights.CopyFrom(&layerWeights);
+        g->EditLayerWeights() = LayerWeights();
         // Each new master's layer advance from its own pair (unset stays unset).
         for (int32_t k = 0; k < n; ++k) {
             const GLYPHADVANCE a = secondAdvances[pairs[k][0]], c = secondAdvances[pairs[k][1]];

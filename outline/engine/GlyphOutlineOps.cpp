@@ -177,7 +177,7 @@ void GLYPH::AddShape(const int32_t (*shape)[3], int32_t size)
 void GLYPH::CopyToSecondLayer(const int32_t* master, int32_t useMaster)
 {
     const bool oneMaster = useMaster != 0 && master != nullptr && *master >= 0 && *master < masters;
-    layerWeights.count = std::min(masters, MAXMASTERS);
+    EditLayerWeights().count = std::min(masters, MAXMASTERS);
     if (secondLayer == nullptr) {
         secondLayer = new CONTOUR(masters);
     } else if (secondLayer->masters != masters) {

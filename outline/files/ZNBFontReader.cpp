@@ -679,7 +679,7 @@ bool ZNBReader::ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* g, FONT&)
         ToMasters(layer, g->masters);
         g->FreeSecondLayer();
         g->secondLayer = layer.release();
-        g->layerWeights.CopyFrom(&w);
+        g->EditLayerWeights() = w;
         for (int32_t m = 0; m < g->masters && m < MAXMASTERS; ++m)
             g->secondAdvances[m] = g->advances[m];
         g->CheckLayers();

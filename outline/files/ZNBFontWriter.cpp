@@ -358,7 +358,7 @@ int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
         PutLE(first, static_cast<uint16_t>(a.y), 2);
         if (!encoded(kGlyphLayer,
                      [&](BYTESTREAM& s) {
-                         g->layerWeights.Write(s);
+                         g->LayerWeights().Write(s);
                          GLYPH::WriteNodes(*g->secondLayer, s);
                      }) ||
             !WriteRecord(kGlyphLayerAdvance, first.data(), 4))

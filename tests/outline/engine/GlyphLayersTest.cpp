@@ -102,12 +102,39 @@ TEST(GlyphLayers, OtherMastersAreBlendedAtTheWeightsAndScaled)
     EXPECT_EQ(Node::GetPoint(g->secondLayer->GetNode(2), 1, 0, 0).x, 122);
     EXPECT_EQ(Node::GetPoint(g->secondLayer->GetNode(2), 1, 0, 0).y, 317);
     EXPECT_EQ(g->secondAdvances[0].x, 317); // 650 · 1000 / 2048
-    EXPECT_EQ(g->layerWeights.count, 2);
+    EXPECT_EQ(g->LayerWeights().count, 2);
 
     // Without weights a source of other masters gives its master 0.
     g->SetSecondLayer(source.get(), nullptr, nullptr);
     EXPECT_EQ(Node::GetPoint(g->secondLayer->GetNode(1), 1, 0, 0).x, 400);
     EXPECT_EQ(g->secondAdvances[0].x, 600);
+}
+
+TEST(GlyphLayers, LayerWeightsAreTheDefaultsUntilSetAndTravelWithCopies)
+{
+    auto g = Triangle(1, 500);
+    const MMWEIGHTS defaults;
+    EXPECT_TRUE(g->LayerWeights().IsEqual(defaults));
+    EXPECT_EQ(g->LayerWeights().x[0], 1.0);
+    auto source = Triangle(2, 600);
+    MMWEIGHTS w;
+    w.Init(2);
+    w.x[0] = w.y[0] = 0.25;
+    w.x[1] = w.y[1] = 0.75;
+    g->SetSecondLayer(source.get(), &w, nullptr);
+    EXPECT_TRUE(g->LayerWeights().IsEqual(w));
+    // Copies, the record and the layer part carry them; a glyph without
+    // weights hands on the defaults.
+    std::unique_ptr<GLYPH> copy(CopyGlyph(*g));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->LayerWeights().IsEqual(w));
+    GLYPH other(1);
+    other.CopySecondLayerFrom(*g);
+    EXPECT_TRUE(other.LayerWeights().IsEqual(w));
+    const auto plain = Triangle(1, 500);
+    other.CopySecondLayerFrom(*plain);
+    EXPECT_TRUE(other.LayerWeights().IsEqual(defaults));
+    EXPECT_EQ(other.LayerWeights().y[0], 1.0);
 }
 
 TEST(GlyphLayers, SwappingTwiceRestoresBothLayers)
