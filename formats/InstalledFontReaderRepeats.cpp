@@ -148,22 +148,51 @@ size_t CharStringsOffset(const uint8_t* p, const uint8_t* end)
     return charStrings;
 }
 
+// Where the first Top DICT of the CFF table (or of its start) puts the
+// CharStrings INDEX, 0 when it names none or the font is one FreeType reads
+// otherwise; false when the bytes do not hold the header, the Name INDEX
+// and the Top DICT INDEX.
+bool FindCharStrings(const std::vector<uint8_t>& t, std::vector<size_t>& offsets, size_t& charStrings)
+{
+    if (t.size() < 4)
+        return false;
+    size_t end = 0;
+    if (!ReadIndex(t, t[2], offsets, end)) // names
+        return false;
+    if (!ReadIndex(t, end, offsets, end) || offsets.size() < 2) // top dicts
+        return false;
+    charStrings = CharStringsOffset(t.data() + offsets[0], t.data() + offsets[1]);
+    return true;
+}
+
+// The first `most` bytes of an sfnt table (all of it when shorter); false
+// as LoadSfntTable.
+bool LoadSfntTableStart(FT_Face face, unsigned long tag, size_t most, std::vector<uint8_t>& bytes)
+{
+    FT_ULong length = 0;
+    if (!face || FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || !face->stream ||
+        length > face->stream->size)
+        return false;
+    length = std::min<FT_ULong>(length, most);
+    bytes.resize(length);
+    return length == 0 || FT_Load_Sfnt_Table(face, tag, 0, bytes.data(), &length) == 0;
+}
+
 // The charstrings of an OpenType face's CFF font, each followed by the
 // glyph's horizontal metrics record as FreeType reads it; false when the
 // face has none or they cannot be read plainly.
 bool ReadCffPrograms(FT_Face face, size_t count, Programs& out)
 {
     std::vector<uint8_t> t;
-    if (!LoadSfntTable(face, TTAG_CFF, 0, t) || t.size() < 4)
-        return false;
     std::vector<size_t> offsets;
-    size_t at = t[2], end = 0;
-    if (!ReadIndex(t, at, offsets, end)) // names
+    size_t charStrings = 0, end = 0;
+    // The table's start tells a font without plain charstrings (a CID-keyed
+    // one, whose table may hold megabytes) before the whole table is read.
+    constexpr size_t kStart = 4096;
+    if (LoadSfntTableStart(face, TTAG_CFF, kStart, t) && FindCharStrings(t, offsets, charStrings) && charStrings == 0)
         return false;
-    if (!ReadIndex(t, end, offsets, end) || offsets.size() < 2) // top dicts
-        return false;
-    const size_t charStrings = CharStringsOffset(t.data() + offsets[0], t.data() + offsets[1]);
-    if (charStrings == 0 || !ReadIndex(t, charStrings, offsets, end) || offsets.size() != count + 1)
+    if (!LoadSfntTable(face, TTAG_CFF, 0, t) || !FindCharStrings(t, offsets, charStrings) || charStrings == 0 ||
+        !ReadIndex(t, charStrings, offsets, end) || offsets.size() != count + 1)
         return false;
 
     // Horizontal metrics: a long record per glyph up to numberOfHMetrics,

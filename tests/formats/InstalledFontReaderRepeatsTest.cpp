@@ -88,6 +88,20 @@ TEST(InstalledFontReaderRepeats, GroupsEqualFontToolsCharstrings)
     }
 }
 
+// A CID-keyed CFF font (its glyphs' programs reach their font dicts'
+// subroutines) is told from its table's start, and gives no repeats.
+TEST(InstalledFontReaderRepeats, CidKeyedFontsHaveNone)
+{
+    const char* const file = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    ASSERT_TRUE(fs::exists(file)) << "the font is not installed";
+    FreeTypeMemoryPool pool;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(pool.Library(), file, 0, &face), 0);
+    ASSERT_GT(face->num_glyphs, 60000);
+    EXPECT_TRUE(RepeatedGlyphPrograms(face).empty());
+    FT_Done_Face(face);
+}
+
 // Blocks of every size keep their bytes through reallocation, small and
 // large, freed and reused in any order.
 TEST(FreeTypeMemoryPool, BlocksKeepTheirBytes)
