@@ -268,37 +268,47 @@ std::vector<int32_t> RepeatedGlyphPrograms(FT_Face face)
     else
         return {};
 
-    // Glyphs by their program's hash; within equal hashes, each glyph is
-    // compared with the first few distinct programs of the hash.
-    std::vector<std::pair<uint64_t, int32_t>> keyed(count);
-    for (size_t g = 0; g < count; ++g)
-        keyed[g] = {Hash(programs.Of(g)), static_cast<int32_t>(g)};
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<int32_t> sameAs(count, -1);
-    bool any = false;
+    // Glyphs by their program's hash, in glyph order; within equal hashes,
+    // each glyph is compared with the first few distinct programs of the
+    // hash. The hashes go into a table of their groups.
     constexpr size_t kCompared = 4;
-    for (size_t i = 0; i < count;)
+    struct Group
     {
-        size_t j = i + 1;
-        while (j < count && keyed[j].first == keyed[i].first)
-            ++j;
         int32_t firsts[kCompared];
         size_t distinct = 0;
-        for (size_t k = i; k < j; ++k)
+    };
+    std::vector<Group> groups;
+    groups.reserve(count);
+    size_t slots = 64;
+    while (slots < 2 * count)
+        slots *= 2;
+    std::vector<uint64_t> keys(slots);
+    std::vector<uint32_t> entries(slots, 0); // group index + 1; 0 free
+    std::vector<int32_t> sameAs(count, -1);
+    bool any = false;
+    for (size_t g = 0; g < count; ++g)
+    {
+        const std::string_view program = programs.Of(g);
+        const uint64_t h = Hash(program);
+        size_t at = static_cast<size_t>((h * kMix) >> 32) & (slots - 1);
+        while (entries[at] != 0 && keys[at] != h)
+            at = (at + 1) & (slots - 1);
+        if (entries[at] == 0)
         {
-            const int32_t g = keyed[k].second;
-            const std::string_view program = programs.Of(static_cast<size_t>(g));
-            bool matched = false;
-            for (size_t d = 0; d < distinct && !matched; ++d)
-                if (programs.Of(static_cast<size_t>(firsts[d])) == program)
-                {
-                    sameAs[static_cast<size_t>(g)] = firsts[d];
-                    matched = any = true;
-                }
-            if (!matched && distinct < kCompared)
-                firsts[distinct++] = g;
+            keys[at] = h;
+            groups.emplace_back();
+            entries[at] = static_cast<uint32_t>(groups.size());
         }
-        i = j;
+        Group& group = groups[entries[at] - 1];
+        bool matched = false;
+        for (size_t d = 0; d < group.distinct && !matched; ++d)
+            if (programs.Of(static_cast<size_t>(group.firsts[d])) == program)
+            {
+                sameAs[g] = group.firsts[d];
+                matched = any = true;
+            }
+        if (!matched && group.distinct < kCompared)
+            group.firsts[group.distinct++] = static_cast<int32_t>(g);
     }
     if (!any)
         return {};
