@@ -31,22 +31,9 @@ struct SPixel
     int x, y;
 };
 
-class DragRelease : public ToolViewTest
+class DragRelease : public DefaultToolOptionsTest
 {
 protected:
-    void SetUp() override
-    {
-        ToolViewTest::SetUp();
-        ResetToolOptions();
-        CurrentDrawBrush() = CDrawBrush();
-    }
-    void TearDown() override
-    {
-        ToolViewTest::TearDown();
-        ResetToolOptions();
-        CurrentDrawBrush() = CDrawBrush();
-    }
-
     // A white 10 x 10 image with a black 3 x 3 block at (1, 1), no selection.
     void Attach()
     {

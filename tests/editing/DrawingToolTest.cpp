@@ -25,22 +25,9 @@ namespace {
 constexpr uint32_t kWhite = 0x00FFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
 
-class DrawingTool : public ToolViewTest
+class DrawingTool : public DefaultToolOptionsTest
 {
 protected:
-    void SetUp() override
-    {
-        ToolViewTest::SetUp();
-        ResetToolOptions();
-        CurrentDrawBrush() = CDrawBrush();
-    }
-    void TearDown() override
-    {
-        ToolViewTest::TearDown();
-        ResetToolOptions();
-        CurrentDrawBrush() = CDrawBrush();
-    }
-
     // A 10 x 10 image of the depth, all white (1-bit: value 0).
     void Attach(int depth)
     {

@@ -11,7 +11,9 @@
 #include <QImage>
 
 #include "app/SAppOptions.h"
+#include "editing/tools/CDrawBrush.h"
 #include "editing/tools/CStEditTool.h"
+#include "editing/tools/CToolOptions.h"
 #include "editing/view/CEditableZoomView.h"
 #include "pixmap/CPixMap.h"
 #include "tests/common/WindowTestSupport.h"
@@ -102,3 +104,22 @@ inline std::string PointText(const char* what, const PixPoint& p, uint32_t flags
 {
     return std::string(what) + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " " + std::to_string(flags);
 }
+
+// The tool view with the tool options and the brush at their defaults before
+// and after each test.
+class DefaultToolOptionsTest : public ToolViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ToolViewTest::SetUp();
+        ResetToolOptions();
+        CurrentDrawBrush() = CDrawBrush();
+    }
+    void TearDown() override
+    {
+        ToolViewTest::TearDown();
+        ResetToolOptions();
+        CurrentDrawBrush() = CDrawBrush();
+    }
+};

@@ -18,6 +18,7 @@
 #include "platform/CWnd.h"
 #include "tests/common/DragGesture.h"
 #include "tests/common/WindowTestSupport.h"
+#include "tests/imageimport/ThreeCellView.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace
@@ -25,52 +26,11 @@ namespace
 
 constexpr int kZoom = 2;
 
-// A 60 x 30 white image with three cells (x 2-16, 22-36, 42-56, y 2-26) of
-// a black bar each, at zoom 2 in a 200 x 150 window.
-class CellDragRelease : public ::testing::Test
+// The three cells at zoom 2.
+class CellDragRelease : public ThreeCellViewTest
 {
 protected:
-    void SetUp() override
-    {
-        TestApp();
-        InstallDrawResources(nullptr);
-        previous = SetAppServices(&services);
-        host.CreateEx(0, "", "", WS_OVERLAPPED, CRect(0, 0, 400, 400), nullptr, 0);
-        host.ShowWindow(SW_SHOW);
-    }
-    void TearDown() override
-    {
-        Close();
-        SetAppServices(previous);
-    }
-    void Close()
-    {
-        if (view)
-            view->SelectTool(3305);
-        owned.reset();
-        view = nullptr;
-    }
-    void Make()
-    {
-        Close();
-        owned = std::make_unique<CImgImportView>();
-        view = owned.get();
-        view->CreateEx(0, "", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), &host, 3);
-        view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(200, 150));
-        auto* image = new CPixMap(PixRect{0, 0, 60, 30}, 32, nullptr, 0, nullptr, false);
-        image->EraseToWhite();
-        view->SetImage(image, 0, 0, 0, 1);
-        view->SetZoomCode(kZoom);
-        view->OnZoomChanged(kZoom);
-        for (int i = 0; i < 3; ++i) {
-            const PixRect r{i * 20 + 2, 2, i * 20 + 16, 26};
-            for (int32_t y = 6; y < 22; ++y)
-                for (int32_t x = r.left + 4; x < r.right - 4; ++x)
-                    view->GetImage()->SetPixel(x, y, 0xFF000000u);
-            view->AddCellFromRect(r, false, false);
-        }
-    }
-    CShapesList& Shapes() { return view->GetShapesList(); }
+    void Make() { MakeView(kZoom); }
     // The client point inside an image pixel.
     LPARAM At(PixPoint image)
     {
@@ -100,13 +60,6 @@ protected:
         }
         return s;
     }
-
-    SAppOptions options;
-    RecordingServices services;
-    IAppServices* previous = nullptr;
-    CWnd host;
-    std::unique_ptr<CImgImportView> owned;
-    CImgImportView* view = nullptr;
 };
 
 } // namespace

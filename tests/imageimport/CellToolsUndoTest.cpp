@@ -20,6 +20,7 @@
 #include "platform/Clipboard.h"
 #include "platform/CWnd.h"
 #include "tests/common/WindowTestSupport.h"
+#include "tests/imageimport/ThreeCellView.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace
@@ -33,57 +34,29 @@ std::vector<uint8_t> StreamOf(const CShapesList& list)
     return h && h->data ? std::vector<uint8_t>(h->Bytes(), h->Bytes() + s.GetLength()) : std::vector<uint8_t>();
 }
 
-// A 60 x 30 white image with three cells (x 2-16, 22-36, 42-56, y 2-26) of
-// a black bar each, in a 200 x 150 window.
-class CellToolsUndo : public ::testing::Test
+// Cell edits on the three cells of MakeThreeCellView.
+class CellToolsUndo : public ThreeCellViewTest
 {
 protected:
     void SetUp() override
     {
-        TestApp();
-        InstallDrawResources(nullptr);
-        previous = SetAppServices(&services);
-        owned = std::make_unique<CImgImportView>();
-        view = owned.get();
-        host.CreateEx(0, "", "", WS_OVERLAPPED, CRect(0, 0, 400, 400), nullptr, 0);
-        host.ShowWindow(SW_SHOW);
-        view->CreateEx(0, "", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), &host, 3);
-        view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(200, 150));
-        auto* image = new CPixMap(PixRect{0, 0, 60, 30}, 32, nullptr, 0, nullptr, false);
-        image->EraseToWhite();
-        view->SetImage(image, 0, 0, 0, 1);
-        for (int i = 0; i < 3; ++i) {
-            const PixRect r{i * 20 + 2, 2, i * 20 + 16, 26};
-            for (int32_t y = 6; y < 22; ++y)
-                for (int32_t x = r.left + 4; x < r.right - 4; ++x)
-                    view->GetImage()->SetPixel(x, y, 0xFF000000u);
-            view->AddCellFromRect(r, false, false);
-        }
+        ThreeCellViewTest::SetUp();
+        MakeView();
     }
     void TearDown() override
     {
-        view->SelectTool(3305);
         if (OpenClipboard()) {
             EmptyClipboard();
             CloseClipboard();
         }
-        owned.reset();
-        SetAppServices(previous);
+        ThreeCellViewTest::TearDown();
     }
-    CShapesList& Shapes() { return view->GetShapesList(); }
     int32_t UndoPosition() { return view->GetUndoList()->GetPosition(); }
     CCellSelectTool* UseTool(int32_t id)
     {
         view->SelectTool(id);
         return dynamic_cast<CCellSelectTool*>(view->GetCurrentTool());
     }
-
-    SAppOptions options;
-    RecordingServices services;
-    IAppServices* previous = nullptr;
-    CWnd host;
-    std::unique_ptr<CImgImportView> owned;
-    CImgImportView* view = nullptr;
 };
 
 } // namespace

@@ -91,15 +91,6 @@ protected:
         mHost.DestroyWindow();
         ChartFixture::TearDown();
     }
-    void CloseChart()
-    {
-        mChart.reset();
-        mBar.reset();
-        mParent.reset();
-        if (mDocument)
-            mDocument->CloseDocument();
-        mDocument = nullptr;
-    }
 
     TempFolder mFolder;
     std::unique_ptr<CWinApp> mApp;

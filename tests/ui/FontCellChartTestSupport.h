@@ -197,16 +197,22 @@ protected:
     }
     void TearDown() override
     {
+        CloseChart();
+        CFontCellChart::SetTickSource(nullptr);
+        CDragPlatform::Set(nullptr);
+        SetFontDocServices(nullptr);
+        SetFontIndexDefaults(mOldDefaults);
+    }
+
+    // The chart, its windows and its document closed.
+    void CloseChart()
+    {
         mChart.reset();
         mBar.reset();
         mParent.reset();
         if (mDocument)
             mDocument->CloseDocument();
         mDocument = nullptr;
-        CFontCellChart::SetTickSource(nullptr);
-        CDragPlatform::Set(nullptr);
-        SetFontDocServices(nullptr);
-        SetFontIndexDefaults(mOldDefaults);
     }
 
     // A document on a font of n glyphs; a chart of the given client size
