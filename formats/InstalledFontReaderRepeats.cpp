@@ -170,8 +170,7 @@ bool FindCharStrings(const std::vector<uint8_t>& t, std::vector<size_t>& offsets
 bool LoadSfntTableStart(FT_Face face, unsigned long tag, size_t most, std::vector<uint8_t>& bytes)
 {
     FT_ULong length = 0;
-    if (!face || FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || !face->stream ||
-        length > face->stream->size)
+    if (!SfntTableLength(face, tag, length))
         return false;
     length = std::min<FT_ULong>(length, most);
     bytes.resize(length);

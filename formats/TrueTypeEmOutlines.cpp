@@ -196,11 +196,17 @@ const uint8_t* ReadComponent(const uint8_t* p, const uint8_t* end, Component& c)
 
 } // namespace
 
+bool SfntTableLength(FT_Face face, unsigned long tag, unsigned long& length)
+{
+    length = 0;
+    return face && FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0 && face->stream &&
+           length <= face->stream->size;
+}
+
 bool LoadSfntTable(FT_Face face, unsigned long tag, size_t padding, std::vector<uint8_t>& bytes)
 {
     FT_ULong length = 0;
-    if (!face || FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || !face->stream ||
-        length > face->stream->size)
+    if (!SfntTableLength(face, tag, length))
         return false;
     bytes.assign(length + padding, 0);
     return length == 0 || FT_Load_Sfnt_Table(face, tag, 0, bytes.data(), &length) == 0;
@@ -213,8 +219,7 @@ bool SfntGlyphTables::Get(Table& table, unsigned long tag, size_t padding, std::
         // As LoadSfntTable, without clearing the bytes the table fills.
         FT_ULong length = 0;
         table.state = -1;
-        if (!mFace || FT_Load_Sfnt_Table(mFace, tag, 0, nullptr, &length) != 0 || !mFace->stream ||
-            length > mFace->stream->size)
+        if (!SfntTableLength(mFace, tag, length))
             return false;
         table.bytes.reset(new uint8_t[length + padding]);
         std::fill_n(table.bytes.get() + length, padding, uint8_t{0});

@@ -15,8 +15,11 @@
 struct FT_FaceRec_;
 struct FT_Outline_;
 
-// A table of an sfnt face, with padding bytes of 0 after it; false when the
-// face has no such table or names one longer than its file.
+// The length of a table of an sfnt face; false when the face has no such
+// table or names one longer than its file.
+bool SfntTableLength(FT_FaceRec_* face, unsigned long tag, unsigned long& length);
+// A table of an sfnt face, with padding bytes of 0 after it; false as
+// SfntTableLength.
 bool LoadSfntTable(FT_FaceRec_* face, unsigned long tag, size_t padding, std::vector<uint8_t>& bytes);
 
 // The 'glyf' and 'loca' tables of an sfnt face, each read from the file once,
