@@ -164,7 +164,7 @@ public:
     const std::string& LastFailureText() const { return mFailureText; }
 
     // How many requests for asynchronous cancellation SANE's backends made
-    // in this process, each made deferred (see SaneScanner.cpp).
+    // in this process, each made deferred (see SaneCancelHook.cpp).
     static uint64_t DeferredCancelRequests();
 
 private:

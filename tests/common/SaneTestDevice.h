@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/common/RunCommand.h"
+#include "tests/common/TestPaths.h"
 
 namespace pmtest
 {
@@ -134,6 +135,17 @@ struct ScanimageOption
     std::string value;
 };
 
+// The shell command that runs scanimage with the given arguments. SANE's
+// backends stop their reader thread with asynchronous cancellation, which
+// now and then catches it inside free and hangs scanimage for ever; the
+// program makes that cancellation deferred (platform/SaneCancelHook.cpp), and
+// so does scanimage here, with the same hook preloaded. The images are the
+// same either way.
+inline std::string ScanimageCommand(const std::string& arguments)
+{
+    return std::string("LD_PRELOAD='") + ::pm_test::SaneCancelPreload() + "' scanimage " + arguments;
+}
+
 // The options of the device in scanimage's list, after the options given
 // ("--enable-test-options=yes ..."). The short names stand for the scan
 // area's corners.
@@ -141,7 +153,7 @@ inline bool ListWithScanimage(const std::string& device, const std::string& opti
                               std::vector<ScanimageOption>& list)
 {
     std::string out;
-    if (RunCommand("scanimage -d '" + device + "' -A " + options + " 2>/dev/null", &out) != 0)
+    if (RunCommand(ScanimageCommand("-d '" + device + "' -A " + options + " 2>/dev/null"), &out) != 0)
         return false;
     list.clear();
     size_t at = 0;
@@ -199,7 +211,7 @@ inline bool ListWithScanimage(const std::string& device, const std::string& opti
 inline bool ScanWithScanimage(const std::string& device, const std::string& options, Pnm& pnm)
 {
     std::string out;
-    if (RunCommand("scanimage -d '" + device + "' --format=pnm " + options + " 2>/dev/null", &out) != 0)
+    if (RunCommand(ScanimageCommand("-d '" + device + "' --format=pnm " + options + " 2>/dev/null"), &out) != 0)
         return false;
     return ReadPnm(out, pnm);
 }
@@ -225,6 +237,25 @@ inline std::string DefinedSymbolLine(const std::string& file, const std::string&
             return line;
     }
     return std::string();
+}
+
+// The objects that the dynamic linker bound an object's references to a
+// symbol to, from its record (LD_DEBUG=bindings): lines "binding file
+// <path>/<object> [0] to <target> [0]: normal symbol `<symbol>' [<version>]".
+inline std::vector<std::string> BindingTargets(const std::string& record, const std::string& object,
+                                               const std::string& symbol)
+{
+    const std::string fromText = "/" + object + " [0] to ";
+    const std::string toText = " [0]: normal symbol `" + symbol + "'";
+    std::vector<std::string> targets;
+    std::istringstream lines(record);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t from = line.find(fromText);
+        const size_t to = line.find(toText);
+        if (from != std::string::npos && to != std::string::npos && to > from)
+            targets.push_back(line.substr(from + fromText.size(), to - from - fromText.size()));
+    }
+    return targets;
 }
 
 } // namespace pmtest

@@ -9,6 +9,8 @@ namespace pm_test {
 const char* SourceDir();
 const char* TestDataDir();
 const char* PixmarqueExe();
+// SANE's cancellation hook as a library to preload (tests/CMakeLists.txt).
+const char* SaneCancelPreload();
 } // namespace pm_test
 
 #define PM_SOURCE_DIR (::pm_test::SourceDir())

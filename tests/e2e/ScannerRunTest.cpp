@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "E2EHarness.h"
+#include "tests/common/SaneTestDevice.h"
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -108,15 +109,8 @@ TEST_F(ScannerProgram, AcquireInAFreshRunScansFromTheDefaultSource)
             record.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
     ASSERT_FALSE(record.empty()) << "the dynamic linker kept no record";
-    // Lines "binding file <object> [0] to <object> [0]: normal symbol `<name>' [<version>]".
-    std::vector<std::string> targets;
-    std::istringstream lines(record);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t from = line.find("/libsane-test.so.1 [0] to ");
-        const size_t to = line.find(" [0]: normal symbol `pthread_setcanceltype'");
-        if (from != std::string::npos && to != std::string::npos && to > from)
-            targets.push_back(line.substr(from + 26, to - from - 26));
-    }
+    const std::vector<std::string> targets =
+        pmtest::BindingTargets(record, "libsane-test.so.1", "pthread_setcanceltype");
     EXPECT_FALSE(targets.empty()) << "the test backend was not loaded";
     for (const std::string& target : targets)
         EXPECT_EQ(target, ProgramPath().string())

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/SaneScanner.h"
 #include "tests/common/SaneTestDevice.h"
@@ -330,12 +331,31 @@ TEST(SaneCancelHook, KeepsDefaultVisibilityWhenTheBuildHidesSymbols)
         (std::filesystem::temp_directory_path() / ("pm-cancel-hook-" + std::to_string(::getpid()) + ".o")).string();
     std::string out;
     ASSERT_EQ(pmtest::RunCommand("c++ -std=c++20 -fvisibility=hidden -I'" + source + "' -c '" + source +
-                                     "/platform/SaneScanner.cpp' -o '" + object + "' 2>&1",
+                                     "/platform/SaneCancelHook.cpp' -o '" + object + "' 2>&1",
                                  &out),
               0)
         << out;
     EXPECT_NE(pmtest::DefinedSymbolLine(object, "pthread_setcanceltype", false), "");
     std::filesystem::remove(object);
+}
+
+// The scanimage the tests compare with gets the same hook, preloaded: the
+// test backend's references go to it, and its scans still end.
+TEST(SaneCancelHook, TheTestsScanimageTakesTheHook)
+{
+    pmtest::SaneTestConfig config;
+    EXPECT_NE(pmtest::DefinedSymbolLine(::pm_test::SaneCancelPreload(), "pthread_setcanceltype", true), "");
+    std::string record;
+    ASSERT_EQ(pmtest::RunCommand("LD_DEBUG=bindings " +
+                                     pmtest::ScanimageCommand("-d test:0 --format=pnm --resolution 25 2>&1 >/dev/null"),
+                                 &record),
+              0)
+        << record;
+    const std::vector<std::string> targets =
+        pmtest::BindingTargets(record, "libsane-test.so.1", "pthread_setcanceltype");
+    ASSERT_FALSE(targets.empty()) << "the test backend was not loaded";
+    for (const std::string& target : targets)
+        EXPECT_EQ(target, ::pm_test::SaneCancelPreload());
 }
 
 TEST(SaneScannerDevices, AMissingDeviceIsNoSource)
