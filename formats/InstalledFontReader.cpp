@@ -594,10 +594,13 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     // Outlines at an em of 1000 units, unhinted.
     if (readOutlines && FT_Set_Pixel_Sizes(face.face, 0, kEm) == 0)
     {
+        // The linear advances are not used: FreeType need not scale them.
+        constexpr FT_Int32 kEmLoad = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_LINEAR_DESIGN;
         OutlineSink sink;
         // Plain TrueType glyphs are read from the font's tables with
         // FreeType's arithmetic; the others are loaded by FreeType.
         TrueTypeEmOutlines direct(face.face, glyphTables);
+        const bool directUsable = direct.Usable();
         // The glyph's outline and metrics, its points taken into the account.
         const auto take = [&](int32_t g, const FT_Outline& outline, const FT_Glyph_Metrics& gm, FT_Pos advance) {
             InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
@@ -621,7 +624,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
             const auto glyph = static_cast<uint32_t>(g);
             if (account.IsLeftOut(glyph) || (!planned && account.LeaveOutUnread(glyph)))
                 continue;
-            if (direct.Usable() && direct.Load(static_cast<uint32_t>(g)))
+            if (directUsable && direct.Load(static_cast<uint32_t>(g)))
             {
                 FT_Outline outline;
                 direct.GetOutline(outline);
@@ -647,7 +650,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
                 counted[static_cast<size_t>(g)] = counted[static_cast<size_t>(e)];
                 continue;
             }
-            if (FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            if (FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), kEmLoad) != 0 ||
                 face.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
                 continue;
             const auto points = static_cast<uint64_t>(std::max<short>(0, face.face->glyph->outline.n_points));

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "core/Errors.h"
 #include "core/LStream.h"
@@ -177,7 +178,11 @@ void COutlineContour::AppendPoints(const SOutlinePoint* items, size_t n)
 {
     if (items == nullptr || n == 0)
         return;
-    fPoints.insert(fPoints.end(), items, items + n);
+    // Copied as bytes: the vector's range insert copies the items one by one.
+    static_assert(std::is_trivially_copyable_v<SOutlinePoint>);
+    const size_t at = fPoints.size();
+    fPoints.resize(at + n);
+    std::memcpy(fPoints.data() + at, items, n * sizeof(SOutlinePoint));
     DropCache();
 }
 
