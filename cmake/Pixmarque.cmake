@@ -41,7 +41,8 @@ function(pm_test folder)
     endif()
   endforeach()
   add_executable(test_${tname} ${srcs})
-  target_link_libraries(test_${tname} PRIVATE ${support_libs} ${ARG_DEPS} pm_test_paths GTest::gtest GTest::gtest_main)
+  target_link_libraries(test_${tname} PRIVATE ${support_libs} ${ARG_DEPS} pm_test_paths pm_test_watchdog GTest::gtest
+                        GTest::gtest_main)
   pm_test_compile_options(test_${tname})
 
   set(cost 0)
