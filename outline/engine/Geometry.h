@@ -12,7 +12,17 @@ struct BYTESTREAM;
 
 // ceil(v - 0.5): the nearest integer, halves toward minus infinity.
 inline double RoundNearestHalfDown(double v) { return std::ceil(v - 0.5); }
-inline int32_t RoundNearestHalfDownToInt(double v) { return static_cast<int32_t>(std::ceil(v - 0.5)); }
+// The same held to 32 bits: a value past them (from a damaged file) is the
+// nearest end, and one that is not a number 0.
+inline int32_t RoundNearestHalfDownToInt(double v)
+{
+    const double r = std::ceil(v - 0.5);
+    if (r >= 2147483647.0)
+        return INT32_MAX;
+    if (r >= -2147483648.0)
+        return static_cast<int32_t>(r);
+    return r < 0 ? INT32_MIN : 0;
+}
 
 // Wraps a value into 16 bits as the engine's 16-bit arithmetic does.
 inline int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }

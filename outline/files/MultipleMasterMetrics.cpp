@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -49,6 +50,8 @@ public:
             U8(static_cast<uint8_t>((u >> shift) & 0xFF));
     }
     void Fixed(double v) { U32(RoundNearestHalfDownToInt(v * 65536.0)); }
+    // A design coordinate, its fraction dropped, held to 32 bits.
+    void Design(double v) { U16(RoundNearestHalfDownToInt(std::trunc(v))); }
     // The text cut to size bytes, zero-padded.
     void Text(const std::string& text, size_t size)
     {
@@ -413,14 +416,14 @@ int32_t WriteMMM(FONT& font, const std::filesystem::path& path, int32_t)
         if (tag.size() < 5)
             tag += " ";
         out.Text(tag, 6);
-        out.U16(n > 0 ? static_cast<int32_t>(points[0][0]) : 0);
-        out.U16(n > 0 ? static_cast<int32_t>(points[static_cast<size_t>(n - 1)][0]) : 0);
+        out.Design(n > 0 ? points[0][0] : 0);
+        out.Design(n > 0 ? points[static_cast<size_t>(n - 1)][0] : 0);
         out.U16(n);
         out.Zeros(22);
         out.U32(kAxisRecordSize);
         out.U32(0);
         for (int32_t i = 0; i < n; ++i) {
-            out.U16(static_cast<int32_t>(points[static_cast<size_t>(i)][0]));
+            out.Design(points[static_cast<size_t>(i)][0]);
             out.U16(0);
             out.Fixed(points[static_cast<size_t>(i)][1]);
         }
@@ -443,7 +446,7 @@ int32_t WriteMMM(FONT& font, const std::filesystem::path& path, int32_t)
         std::array<double, 4> design{};
         font.axes.WeightsToDesign(own, design);
         for (int32_t a = 0; a < axes; ++a)
-            out.U16(static_cast<int32_t>(design[static_cast<size_t>(a)]));
+            out.Design(design[static_cast<size_t>(a)]);
         const MASTERVALUES* hinting = font.GetMasterHinting(m);
         const int32_t average = S(hinting ? hinting->averageWidth : 0);
         for (int32_t c = l.first; c <= l.last && l.codes > 0; ++c) {

@@ -1,5 +1,7 @@
 #include "outline/font/MMAXES.h"
 
+#include "outline/engine/Geometry.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -8,8 +10,6 @@
 
 namespace
 {
-
-int32_t Round(double v) { return static_cast<int32_t>(std::ceil(v - 0.5)); }
 
 // Linear interpolation from (x0, y0) to (x1, y1) at x; y0 when the segment
 // has no extent along x.
@@ -209,7 +209,7 @@ double MMAXES::MapAxisValue(int32_t axis, double v) const
     if (axis < 0 || axis >= kMaxAxes)
         return v;
     const auto& map = axes[static_cast<size_t>(axis)].map;
-    const int64_t x = Round(v * 1000);
+    const int64_t x = RoundNearestHalfDownToInt(v * 1000);
     if (map.size() < 2)
         return (map.empty() ? 0 : map.back().output) * 0.001;
     size_t i = 1;
@@ -218,7 +218,9 @@ double MMAXES::MapAxisValue(int32_t axis, double v) const
     const int64_t in0 = map[i - 1].input, in1 = map[i].input, out0 = map[i - 1].output, out1 = map[i].output;
     if (in1 == in0)
         return out0 * 0.001;
-    return static_cast<double>(out0 + (out1 - out0) * (x - in0) / (in1 - in0)) * 0.001;
+    // In whole thousandths; the product of two 32-bit spans needs more than 64 bits.
+    const __int128 step = static_cast<__int128>(out1 - out0) * (x - in0) / (in1 - in0);
+    return (static_cast<double>(out0) + static_cast<double>(step)) * 0.001;
 }
 
 int32_t MMAXES::WeightsToDesign(const MMWEIGHTS& weights, std::array<double, 4>& out) const
