@@ -9,6 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
@@ -55,6 +56,38 @@ uint64_t FaceFileBytes(FT_Face face)
     return face && face->stream ? static_cast<uint64_t>(face->stream->size) : 0;
 }
 
+namespace
+{
+// A glyph's points, at least one.
+uint64_t PointsOf(const FT_Outline& outline)
+{
+    return static_cast<uint64_t>(std::max<short>(1, outline.n_points));
+}
+} // namespace
+
+uint64_t GlyphRenderCost(const FT_GlyphSlotRec_* slot)
+{
+    if (!slot || slot->format != FT_GLYPH_FORMAT_OUTLINE)
+        return 0;
+    // FreeType sets the picture's box as it loads an outline to be drawn
+    // (and draws none reaching past 32,767 pixels).
+    return PointsOf(slot->outline) * std::max<uint64_t>(1, slot->bitmap.rows);
+}
+
+CRenderWork::CRenderWork(FT_Face face, int32_t pixels)
+    : mBudget(FontOutlineBudget(FaceFileBytes(face)) * static_cast<uint64_t>(std::max(1, pixels) + 2))
+{
+}
+
+bool CRenderWork::Charge(const FT_GlyphSlotRec_* slot)
+{
+    const uint64_t cost = GlyphRenderCost(slot);
+    if (cost > mBudget - mSpent)
+        return false;
+    mSpent += cost;
+    return true;
+}
+
 bool SetFacePixelSize(FT_Face face, int32_t pixels)
 {
     if (FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0 || !face->available_sizes)
@@ -84,15 +117,21 @@ bool FaceWithinImportLimits(const std::filesystem::path& file, int32_t faceIndex
     if (!face.Get())
         return true;
     const auto count = static_cast<int32_t>(std::max<FT_Long>(0, face.Get()->num_glyphs));
-    if (const std::optional<COutlineAccount> plan = PlanFaceOutlines(face.Get(), count))
-        return plan->Count(EOutlineLeftOut::kCut) == 0 && plan->Count(EOutlineLeftOut::kTooManyPoints) == 0 &&
-               plan->Count(EOutlineLeftOut::kPastFontBudget) == 0;
-    // The outlines of other faces (CFF, Type 1) are only known by loading
-    // them, as the import counts them: the face passes while they all stay
-    // within the budget of its file's size.
+    const std::optional<COutlineAccount> plan = PlanFaceOutlines(face.Get(), count);
+    if (plan && (plan->Count(EOutlineLeftOut::kCut) > 0 || plan->Count(EOutlineLeftOut::kTooManyPoints) > 0 ||
+                 plan->Count(EOutlineLeftOut::kPastFontBudget) > 0))
+        return false;
     if (!FT_IS_SCALABLE(face.Get()))
         return true;
-    COutlineAccount account(FontOutlineBudget(FaceFileBytes(face.Get())));
+    // The outlines of other faces (CFF, Type 1) are only known by loading
+    // them, as the import counts them: the face passes while they all stay
+    // within the budget of its file's size. A planned face's glyphs load
+    // within it. Drawn at any size, each glyph's picture then costs its
+    // points once for each em-height it covers.
+    const uint64_t budget = FontOutlineBudget(FaceFileBytes(face.Get()));
+    const auto em = static_cast<FT_Pos>(std::max<FT_UShort>(1, face.Get()->units_per_EM));
+    COutlineAccount account(budget);
+    COutlineWork drawing(budget);
     const FT_GlyphSlot slot = face.Get()->glyph;
     for (int32_t g = 0; g < count; ++g)
     {
@@ -100,7 +139,12 @@ bool FaceWithinImportLimits(const std::filesystem::path& file, int32_t faceIndex
                 0 ||
             slot->format != FT_GLYPH_FORMAT_OUTLINE)
             continue;
-        if (!account.Take(static_cast<uint32_t>(g), static_cast<uint64_t>(std::max<short>(0, slot->outline.n_points))))
+        if (!plan && !account.Take(static_cast<uint32_t>(g), static_cast<uint64_t>(std::max<short>(0, slot->outline.n_points))))
+            return false;
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        const auto heights = static_cast<uint64_t>(std::max<FT_Pos>(1, (box.yMax - box.yMin + em - 1) / em));
+        if (!drawing.Charge(PointsOf(slot->outline) * heights))
             return false;
     }
     return true;

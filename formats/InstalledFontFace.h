@@ -12,6 +12,7 @@
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+struct FT_GlyphSlotRec_;
 class SfntGlyphTables;
 
 // A FreeType library and one face of a file, released together.
@@ -41,6 +42,32 @@ std::optional<COutlineAccount> PlanFaceOutlines(FT_FaceRec_* face, int32_t glyph
 // The same, with the face's 'glyf' and 'loca' taken from tables read once.
 std::optional<COutlineAccount> PlanFaceOutlines(FT_FaceRec_* face, int32_t glyphCount, SfntGlyphTables& tables);
 
+// The rendering work of one size of a face (or of one sample drawn of it).
+// FreeType's rasterisers pass over a glyph's whole outline once for each
+// band of rows they draw, so a glyph's picture costs its points for every
+// row it covers. A size may cost what the points a face of its file's size
+// may hold would, each covering the size's rows and two more: real glyphs
+// stay well within that, a glyph that reaches far beyond its em does not.
+class CRenderWork
+{
+public:
+    CRenderWork(FT_FaceRec_* face, int32_t pixels);
+    uint64_t Budget() const { return mBudget; }
+    // Charges the picture of the outline loaded in the slot; false, and
+    // nothing charged, when it passes what is left (it is not to be drawn).
+    // A picture of a bitmap strike costs nothing.
+    bool Charge(const FT_GlyphSlotRec_* slot);
+
+private:
+    uint64_t mBudget;
+    uint64_t mSpent = 0;
+};
+
+// What drawing the outline loaded in the slot costs: its points (at least
+// one) for each row of the picture FreeType set for it on loading it (the
+// glyph loaded to be drawn, not unscaled); 0 for anything but an outline.
+uint64_t GlyphRenderCost(const FT_GlyphSlotRec_* slot);
+
 // Sets the face to the pixel size; a face of bitmap strikes only takes the
 // strike nearest to it.
 bool SetFacePixelSize(FT_FaceRec_* face, int32_t pixels);
@@ -50,8 +77,11 @@ bool SetFacePixelSize(FT_FaceRec_* face, int32_t pixels);
 std::string FaceGlyphName(FT_FaceRec_* face, uint32_t glyph);
 
 // Whether every glyph of a face is within the import's limits (none cut,
-// none of too many points, none past the budget of its file's size): what a
-// font engine without those limits may be given. A 'glyf' face is judged by
+// none of too many points, none past the budget of its file's size, and
+// the face drawn whole at any size within the rendering work of that size:
+// its outlines' points, each counted once for every em-height its glyph
+// covers, within the budget): what a font engine without those limits may
+// be given. A 'glyf' face is judged by
 // its glyph records before any glyph is loaded; the outlines of other
 // scalable faces (CFF, Type 1) are counted as FreeType loads them, up to the
 // first past the budget. A face FreeType cannot open, or of bitmaps only,

@@ -408,6 +408,16 @@ bool RenderMono(FT_GlyphSlot slot, FreeTypeMemoryPool& pool, CBlockArena& store,
     return slot->format == FT_GLYPH_FORMAT_BITMAP && TakeBitmap(slot, 1, store, out);
 }
 
+// The loaded glyph in greys, as FT_LOAD_RENDER would draw it: a picture
+// of FreeType's smooth renderer, or the strike's own.
+bool RenderGrey(FT_GlyphSlot slot)
+{
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && slot->format != FT_GLYPH_FORMAT_COMPOSITE &&
+        FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        return false;
+    return slot->format == FT_GLYPH_FORMAT_BITMAP;
+}
+
 // The pixel of a read bitmap as a grey value 0..255, whatever depth it was
 // read at.
 int32_t ReadGrey(const InstalledGlyphBitmap& bitmap, int32_t sourceRow, int32_t x, int32_t y)
@@ -477,12 +487,10 @@ enum class LoadResult
 LoadResult LoadCounting(FT_Face face, uint32_t g, bool sized, FT_Int32 flags, COutlineAccount& account,
                         uint64_t& counted)
 {
-    // A picture FreeType renders on loading is rendered here after counting.
     if (account.LeaveOutUnread(g))
         return LoadResult::kLeftOut;
-    const bool render = (flags & FT_LOAD_RENDER) != 0;
     const FT_GlyphSlot slot = face->glyph;
-    bool loaded = sized && FT_Load_Glyph(face, g, flags & ~FT_LOAD_RENDER) == 0;
+    bool loaded = sized && FT_Load_Glyph(face, g, flags) == 0;
     uint64_t points = 0;
     if (loaded && slot->format == FT_GLYPH_FORMAT_OUTLINE)
         points = static_cast<uint64_t>(std::max<short>(0, slot->outline.n_points));
@@ -491,17 +499,12 @@ LoadResult LoadCounting(FT_Face face, uint32_t g, bool sized, FT_Int32 flags, CO
         if (FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
             slot->format == FT_GLYPH_FORMAT_OUTLINE)
             points = static_cast<uint64_t>(std::max<short>(0, slot->outline.n_points));
-        loaded = loaded && FT_Load_Glyph(face, g, flags & ~FT_LOAD_RENDER) == 0;
+        loaded = loaded && FT_Load_Glyph(face, g, flags) == 0;
     }
     counted = points;
     if (!account.Take(g, points))
         return LoadResult::kLeftOut;
-    if (!loaded)
-        return LoadResult::kFailed;
-    if (render && slot->format != FT_GLYPH_FORMAT_BITMAP && slot->format != FT_GLYPH_FORMAT_COMPOSITE &&
-        FT_Render_Glyph(slot, static_cast<FT_Render_Mode>(FT_LOAD_TARGET_MODE(flags))) != 0)
-        return LoadResult::kFailed;
-    return LoadResult::kLoaded;
+    return loaded ? LoadResult::kLoaded : LoadResult::kFailed;
 }
 } // namespace
 
@@ -672,7 +675,9 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     // The linear advances are not used: FreeType need not scale them.
     // FreeType's auto-hinter loads the glyphs of the characters it measures
     // a face by: a face with composites that nothing bounds does without it.
-    const FT_Int32 flags = FT_LOAD_LINEAR_DESIGN | (depth == 1 ? FT_LOAD_TARGET_MONO : FT_LOAD_RENDER) |
+    // Glyphs are loaded, what their pictures cost charged, and then drawn,
+    // as FT_LOAD_RENDER would draw them.
+    const FT_Int32 flags = FT_LOAD_LINEAR_DESIGN | (depth == 1 ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL) |
                            (account.Count(EOutlineLeftOut::kCut) > 0 ? FT_LOAD_NO_AUTOHINT : 0);
     const std::vector<uint8_t> repeated = depth == 1 ? LikelyRepeatedGlyphs(face.face, glyphTables) : std::vector<uint8_t>{};
     RenderedOutlineCache rendered(static_cast<size_t>(std::count(repeated.begin(), repeated.end(), 1)));
@@ -696,6 +701,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         data->sizeMetrics.push_back(TextMetrics(face.face, pixels));
         std::vector<InstalledGlyphBitmap>& bitmaps = data->bitmaps.emplace_back(static_cast<size_t>(count));
         const bool sized = SetFacePixelSize(face.face, pixels);
+        CRenderWork drawing(face.face, pixels);
         if (sized && face.face->size)
             TakeFreeTypeLine(face.face, data->sizeMetrics.back());
         const int64_t sizeStep = firstStep + static_cast<int64_t>(s) * count;
@@ -752,9 +758,13 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
                 bitmap.pixelSize = pixels;
                 continue;
             }
+            if (!drawing.Charge(slot))
+            {
+                data->overworked.push_back({g, pixels});
+                continue;
+            }
             if (depth == 1 ? !RenderMono(slot, ft.pool, *data->pixels.Get(), bitmap)
-                           : slot->format != FT_GLYPH_FORMAT_BITMAP ||
-                                 !TakeBitmap(slot, depth, *data->pixels.Get(), bitmap))
+                           : !RenderGrey(slot) || !TakeBitmap(slot, depth, *data->pixels.Get(), bitmap))
             {
                 bitmap = InstalledGlyphBitmap{};
                 data->failures.push_back({g, pixels});
@@ -1028,24 +1038,38 @@ std::vector<std::unique_ptr<CBmpFont>> BuildInstalledFonts(InstalledFontData& da
     return fonts;
 }
 
-std::string InstalledFontFailureText(const InstalledFontData& data)
+namespace
 {
-    if (data.failures.empty())
-        return data.leftOut;
-    std::string text = (data.leftOut.empty() ? "" : data.leftOut + "\n") +
-                       "Some glyphs could not be rendered and were left empty:";
+// The glyphs at their sizes, at most 20 named and the rest counted.
+std::string FailureList(const std::vector<InstalledGlyphFailure>& failures)
+{
+    std::string text;
     size_t shown = 0;
-    for (const InstalledGlyphFailure& f : data.failures)
+    for (const InstalledGlyphFailure& f : failures)
     {
         if (++shown > 20)
         {
-            text += " and " + std::to_string(data.failures.size() - 20) + " more";
+            text += " and " + std::to_string(failures.size() - 20) + " more";
             break;
         }
         text += (shown == 1 ? " " : ", ") + std::string("glyph ") + std::to_string(f.glyph) + " at " +
                 std::to_string(f.pixelSize) + " pixels";
     }
     return text + ".";
+}
+} // namespace
+
+std::string InstalledFontFailureText(const InstalledFontData& data)
+{
+    std::string text = data.leftOut;
+    const auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "\n") + line; };
+    if (!data.overworked.empty())
+        add("These glyphs reach so far that drawing them would cost more than a font of this file's size "
+            "may at one size, and were left empty:" +
+            FailureList(data.overworked));
+    if (!data.failures.empty())
+        add("Some glyphs could not be rendered and were left empty:" + FailureList(data.failures));
+    return text;
 }
 
 std::vector<InstalledFontEntry> ListFontFileFaces(const std::filesystem::path& file)

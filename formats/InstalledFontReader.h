@@ -115,6 +115,9 @@ struct InstalledFontData
     std::vector<std::vector<InstalledGlyphBitmap>> bitmaps;
     CBlockArenaRef pixels; // the bitmaps' bytes
     std::vector<InstalledGlyphFailure> failures;
+    // Glyphs left empty at a size because drawing them would pass the
+    // rendering work of that size (see CRenderWork).
+    std::vector<InstalledGlyphFailure> overworked;
     // What names the glyphs left without outline and pictures (composites
     // the limits cut, glyphs of too many points, the glyphs past what one
     // font's outlines may hold); empty for none.

@@ -91,6 +91,8 @@ bool CInstalledFontSampler::Render(std::string_view text, int32_t pixels, bool a
     FT_Bitmap_Init(&converted);
     int64_t pen = 0;
     bool drawn = true;
+    // The sample is drawn within the rendering work of a size of the import.
+    CRenderWork drawing(face, std::clamp(pixels, 1, kMaxPixels));
     for (FT_UInt g : glyphs)
     {
         if (pen >= out.width || FT_Load_Glyph(face, g, flags) != 0)
@@ -99,6 +101,11 @@ bool CInstalledFontSampler::Render(std::string_view text, int32_t pixels, bool a
         // A face the composite walk does not plan is bounded glyph by glyph.
         if (!mPlan && slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0 &&
             static_cast<uint32_t>(slot->outline.n_points) > kMaxGlyphOutlinePoints)
+        {
+            drawn = false;
+            break;
+        }
+        if (!drawing.Charge(slot))
         {
             drawn = false;
             break;

@@ -24,6 +24,7 @@
 #include "tests/common/RunCommand.h"
 #include "core/StatusViewer.h"
 #include "formats/InstalledFontReader.h"
+#include "formats/InstalledFontSample.h"
 #include "outline/bridge/COutlineContour.h"
 
 namespace
@@ -799,5 +800,71 @@ TEST(InstalledFontReader, HostileCompositesAreLeftOutBeforeFreeTypeLoadsThem)
                                             [&](const InstalledGlyphFailure& f) { return f.glyph == int32_t(kept); });
             EXPECT_TRUE(failed || data->bitmaps[0][kept].pixelSize != 0) << kept;
             EXPECT_EQ(data->glyphs[kept].outline.IsEmpty(), !outlines || c.leftOut.front() == 2);
+        }
+}
+
+// A glyph's picture costs its points once for every row it covers (FreeType
+// passes over the whole outline for each band of rows it draws): letters
+// made of a glyph of 30,000 points reaching hundreds of em-heights, which
+// took FreeType's smooth renderer half a minute each, are left empty at
+// every size and depth and named in the one message, and a sample that
+// needs them is not drawn. Real faces of each kind, at sizes small and
+// large, lose no glyph to it.
+TEST(InstalledFontReader, APicturesWorkIsBoundedByItsPointsForEachRow)
+{
+    const fs::path far =
+        fs::path(PM_SOURCE_DIR) / "fuzz" / "corpus" / "formats_installed_font" / "regress-glyphs-reaching-far-past-their-em.ttf";
+    ASSERT_TRUE(fs::exists(far));
+    for (const int depth : {1, 4})
+    {
+        SCOPED_TRACE(depth);
+        InstalledFontSettings settings = Settings(depth == 1 ? 1 : 2, depth);
+        settings.sizes = {5, 12};
+        const std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(far), settings);
+        ASSERT_TRUE(data);
+        ASSERT_FALSE(data->overworked.empty());
+        for (const InstalledGlyphFailure& f : data->overworked)
+        {
+            const size_t size = f.pixelSize == data->pixelSizes[0] ? 0 : 1;
+            EXPECT_EQ(data->bitmaps[size][static_cast<size_t>(f.glyph)].pixelSize, 0) << f.glyph;
+        }
+        // The letters A to C are glyphs 2 to 4.
+        for (const int32_t letter : {2, 3, 4})
+            EXPECT_TRUE(std::any_of(data->overworked.begin(), data->overworked.end(),
+                                    [letter](const InstalledGlyphFailure& f) { return f.glyph == letter; }))
+                << letter;
+        const std::string told = InstalledFontFailureText(*data);
+        constexpr const char* kTold = "These glyphs reach so far that drawing them would cost more";
+        EXPECT_NE(told.find(kTold), std::string::npos) << told;
+        EXPECT_EQ(told.find(kTold), told.rfind(kTold)) << told;
+    }
+    for (const bool antialiased : {false, true})
+    {
+        CInstalledFontSampler sampler(far, 0);
+        SInstalledSample sample;
+        EXPECT_FALSE(sampler.Render("ABC", 16, antialiased, 400, sample));
+        EXPECT_EQ(sampler.Refusal(), kSampleGlyphsPastLimits);
+    }
+
+    const fs::path real[] = {
+        kDejaVu,
+        "/usr/share/fonts/opentype/urw-base35/C059-BdIta.otf",
+        "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1",
+    };
+    for (const fs::path& file : real)
+        for (const int depth : {1, 8})
+        {
+            SCOPED_TRACE(file.string() + " at depth " + std::to_string(depth));
+            ASSERT_TRUE(fs::exists(file)) << "the font is not installed";
+            InstalledFontSettings settings = Settings(depth == 1 ? 1 : 2, depth);
+            settings.sizes = {4, 72};
+            InstalledFontEntry entry = Entry(file);
+            entry.type = file.extension() == ".t1" ? 2 : 4;
+            const std::unique_ptr<InstalledFontData> data = ReadInstalledFont(entry, settings);
+            ASSERT_TRUE(data);
+            EXPECT_TRUE(data->overworked.empty()) << InstalledFontFailureText(*data);
+            CInstalledFontSampler sampler(file, 0);
+            SInstalledSample sample;
+            EXPECT_TRUE(sampler.Render("AaBbQqgj", 144, depth != 1, 2000, sample)) << sampler.Refusal();
         }
 }

@@ -49,14 +49,25 @@ namespace
 
 struct SFaceCase
 {
-    const char* file;   // in the hostile folder
+    const char* file;   // in the hostile folder, or the installed-font fuzz target's corpus
     const char* family; // the family fontconfig lists it by
 };
 
+// A glyph of 30,000 points reaching hundreds of em-heights, which the
+// letters take as components: FreeType's smooth renderer passes over its
+// outline once for each band of rows it draws.
+constexpr const char* kFarReach = "regress-glyphs-reaching-far-past-their-em.ttf";
+
 const SFaceCase kFaces[] = {
     {"components-2k.ttf", "Hostile"},     {"composite-lattice.ttf", "Hostile"}, {"lattice-empty.ttf", "Hostile"},
-    {"subrs-points.otf", "Points"},       {"subrs-points.pfa", "Points"},
+    {"subrs-points.otf", "Points"},       {"subrs-points.pfa", "Points"},       {kFarReach, "Hostile"},
 };
+
+fs::path HostileFace(const char* file)
+{
+    const fs::path fuzzed = fs::path(PM_SOURCE_DIR) / "fuzz" / "corpus" / "formats_installed_font" / file;
+    return fs::exists(fuzzed) ? fuzzed : fs::path(PM_TEST_DATA) / "hostile" / file;
+}
 
 constexpr const char* kGoodTrueType = "Sections Test"; // A to G only
 constexpr const char* kGoodCff = "Nimbus Sans";
@@ -238,7 +249,7 @@ TEST(HostileFaces, TheTextToolsFontDialogNeverGivesTheToolkitAHostileFace)
             SCOPED_TRACE(std::string(face.file) + (alone ? " beside the TrueType face alone" : ""));
             const fs::path folder = made / (fs::path(face.file).stem().string() + (alone ? "-alone" : ""));
             fs::create_directories(folder);
-            std::vector<fs::path> fonts = {data / "hostile" / face.file, data / "outline" / "opentype" / "sections.ttf"};
+            std::vector<fs::path> fonts = {HostileFace(face.file), data / "outline" / "opentype" / "sections.ttf"};
             if (!alone)
             {
                 fonts.push_back(data / "outline" / "opentype" / "NimbusSans-Regular-cff.otf");
@@ -288,6 +299,8 @@ TEST(HostileFaces, TheFaceCheckHoldsTheImportsLimitsForEveryKind)
         {data / "hostile" / "components-2k.ttf", false},
         {data / "hostile" / "composite-lattice.ttf", false},
         {data / "hostile" / "lattice-empty.ttf", false},
+        // Drawn whole, its glyphs would pass the rendering work of every size.
+        {HostileFace(kFarReach), false},
         {data / "outline" / "opentype" / "sections.ttf", true},
         {data / "outline" / "opentype" / "NimbusSans-Regular-cff.otf", true},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true},

@@ -479,6 +479,7 @@ constexpr const char* kLatticeEmpty = "may be empty: L1, L2, L3, L4.";
 constexpr const char* kSelf = "may be empty: A, B, C.";
 constexpr const char* kLimits = "may be empty: A, W, D1, D2, D3, D4, D5, D6, D7.";
 constexpr const char* kPastBudget = "were left out: with them the font's outlines would hold more than the";
+constexpr const char* kFarReach = "These glyphs reach so far that drawing them would cost more than a font of";
 
 const SOutlineFontCase kOutlineFonts[] = {
     // Composites that nest, refer back or multiply over an empty glyph.
@@ -487,6 +488,11 @@ const SOutlineFontCase kOutlineFonts[] = {
     {"composite-lattice.ttf", {true, true, true, true}, {kCutLattice, kCutLattice, kCutLattice, nullptr}},
     {"lattice-empty.ttf", {true, true, true, true}, {kLatticeEmpty, kLatticeEmpty, kLatticeEmpty, nullptr}},
     {"regress-lattice-over-an-empty-glyph.ttf", {true, true, true, true}, {"", "", "", nullptr}},
+    // Letters made of a glyph of 30,000 points that reaches hundreds of
+    // em-heights: few points, but each row of its picture costs them all.
+    {"regress-glyphs-reaching-far-past-their-em.ttf",
+     {true, true, true, true},
+     {kPastBudget, kPastBudget, kFarReach, nullptr}},
     // Glyphs of one component each, of a glyph of many points.
     {"components-2k.ttf", {true, true, true, true}, {kComponents2k, kComponents2k, kComponents2k, nullptr}},
     {"regress-components-past-the-font-budget.ttf",
