@@ -63,8 +63,10 @@ uint64_t PointsOf(const FT_Outline& outline)
 {
     return static_cast<uint64_t>(std::max<short>(1, outline.n_points));
 }
-} // namespace
 
+// What drawing the outline loaded in the slot costs: its points for each row
+// of the picture FreeType set for it on loading it; 0 for anything but an
+// outline.
 uint64_t GlyphRenderCost(const FT_GlyphSlotRec_* slot)
 {
     if (!slot || slot->format != FT_GLYPH_FORMAT_OUTLINE)
@@ -73,6 +75,7 @@ uint64_t GlyphRenderCost(const FT_GlyphSlotRec_* slot)
     // (and draws none reaching past 32,767 pixels).
     return PointsOf(slot->outline) * std::max<uint64_t>(1, slot->bitmap.rows);
 }
+} // namespace
 
 CRenderWork::CRenderWork(FT_Face face, int32_t pixels)
     : mBudget(FontOutlineBudget(FaceFileBytes(face)) * static_cast<uint64_t>(std::max(1, pixels) + 2))

@@ -52,7 +52,6 @@ class CRenderWork
 {
 public:
     CRenderWork(FT_FaceRec_* face, int32_t pixels);
-    uint64_t Budget() const { return mBudget; }
     // Charges the picture of the outline loaded in the slot; false, and
     // nothing charged, when it passes what is left (it is not to be drawn).
     // A picture of a bitmap strike costs nothing.
@@ -62,11 +61,6 @@ private:
     uint64_t mBudget;
     uint64_t mSpent = 0;
 };
-
-// What drawing the outline loaded in the slot costs: its points (at least
-// one) for each row of the picture FreeType set for it on loading it (the
-// glyph loaded to be drawn, not unscaled); 0 for anything but an outline.
-uint64_t GlyphRenderCost(const FT_GlyphSlotRec_* slot);
 
 // Sets the face to the pixel size; a face of bitmap strikes only takes the
 // strike nearest to it.
@@ -81,9 +75,9 @@ std::string FaceGlyphName(FT_FaceRec_* face, uint32_t glyph);
 // the face drawn whole at any size within the rendering work of that size:
 // its outlines' points, each counted once for every em-height its glyph
 // covers, within the budget): what a font engine without those limits may
-// be given. A 'glyf' face is judged by
-// its glyph records before any glyph is loaded; the outlines of other
-// scalable faces (CFF, Type 1) are counted as FreeType loads them, up to the
-// first past the budget. A face FreeType cannot open, or of bitmaps only,
-// passes.
+// be given. A 'glyf' face's composites and points are judged by its glyph
+// records before any glyph is loaded, and its outlines' reach then by
+// loading them unscaled; the outlines of other scalable faces (CFF, Type 1)
+// are counted as FreeType loads them, up to the first past the budget. A
+// face FreeType cannot open, or of bitmaps only, passes.
 bool FaceWithinImportLimits(const std::filesystem::path& file, int32_t faceIndex);
