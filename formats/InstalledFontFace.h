@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "formats/CompositeLimits.h"
 
@@ -45,13 +46,17 @@ std::optional<COutlineAccount> PlanFaceOutlines(FT_FaceRec_* face, int32_t glyph
 // The rendering work of one size of a face (or of one sample drawn of it).
 // FreeType's rasterisers pass over a glyph's whole outline once for each
 // band of rows they draw, so a glyph's picture costs its points for every
-// row it covers. A size may cost what the points a face of its file's size
-// may hold would, each covering the size's rows and two more: real glyphs
-// stay well within that, a glyph that reaches far beyond its em does not.
+// row it covers. A row crowded with edges costs more: in black and white
+// its crossing edges are sorted again row by row; in greys its cells make
+// the bands thin, and each band walks every segment reaching into it over
+// all the rows the segment spans. A size may cost what the points a face of
+// its file's size may hold would, each covering the size's rows and two
+// more: real glyphs stay well within that, a glyph that reaches far beyond
+// its em or crowds its rows does not.
 class CRenderWork
 {
 public:
-    CRenderWork(FT_FaceRec_* face, int32_t pixels);
+    CRenderWork(FT_FaceRec_* face, int32_t pixels, bool grey);
     // Charges the picture of the outline loaded in the slot; false, and
     // nothing charged, when it passes what is left (it is not to be drawn).
     // A picture of a bitmap strike costs nothing.
@@ -60,6 +65,8 @@ public:
 private:
     uint64_t mBudget;
     uint64_t mSpent = 0;
+    bool mGrey;
+    std::vector<int64_t> mRows; // the cells of each row, as differences
 };
 
 // Sets the face to the pixel size; a face of bitmap strikes only takes the
@@ -74,8 +81,9 @@ std::string FaceGlyphName(FT_FaceRec_* face, uint32_t glyph);
 // none of too many points, none past the budget of its file's size, and
 // the face drawn whole at any size within the rendering work of that size:
 // its outlines' points, each counted once for every em-height its glyph
-// covers, within the budget): what a font engine without those limits may
-// be given. A 'glyf' face's composites and points are judged by its glyph
+// covers, within the budget, and its grey rasteriser's walk at a size of
+// 256 pixels or a little more within that size's work): what a font engine
+// without those limits may be given. A 'glyf' face's composites and points are judged by its glyph
 // records before any glyph is loaded, and its outlines' reach then by
 // loading them unscaled; the outlines of other scalable faces (CFF, Type 1)
 // are counted as FreeType loads them, up to the first past the budget. A

@@ -701,7 +701,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         data->sizeMetrics.push_back(TextMetrics(face.face, pixels));
         std::vector<InstalledGlyphBitmap>& bitmaps = data->bitmaps.emplace_back(static_cast<size_t>(count));
         const bool sized = SetFacePixelSize(face.face, pixels);
-        CRenderWork drawing(face.face, pixels);
+        CRenderWork drawing(face.face, pixels, depth != 1);
         if (sized && face.face->size)
             TakeFreeTypeLine(face.face, data->sizeMetrics.back());
         const int64_t sizeStep = firstStep + static_cast<int64_t>(s) * count;
@@ -1064,8 +1064,8 @@ std::string InstalledFontFailureText(const InstalledFontData& data)
     std::string text = data.leftOut;
     const auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "\n") + line; };
     if (!data.overworked.empty())
-        add("These glyphs reach so far that drawing them would cost more than a font of this file's size "
-            "may at one size, and were left empty:" +
+        add("These glyphs would cost more to draw than a font of this file's size may at one size (they reach "
+            "far past their em, or crowd their rows with edges), and were left empty:" +
             FailureList(data.overworked));
     if (!data.failures.empty())
         add("Some glyphs could not be rendered and were left empty:" + FailureList(data.failures));

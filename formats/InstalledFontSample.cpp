@@ -92,7 +92,7 @@ bool CInstalledFontSampler::Render(std::string_view text, int32_t pixels, bool a
     int64_t pen = 0;
     bool drawn = true;
     // The sample is drawn within the rendering work of a size of the import.
-    CRenderWork drawing(face, std::clamp(pixels, 1, kMaxPixels));
+    CRenderWork drawing(face, std::clamp(pixels, 1, kMaxPixels), antialiased);
     for (FT_UInt g : glyphs)
     {
         if (pen >= out.width || FT_Load_Glyph(face, g, flags) != 0)

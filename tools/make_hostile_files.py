@@ -341,6 +341,38 @@ def components_of_one_glyph(path, glyphs, points):
     save_unmeasured(fb, path, 1, 1)
 
 
+def crowded_rows():
+    # Every letter is one component of "bars", a hundred slanted bars 40
+    # units wide, each 32 em-heights tall, every other one leaning the other
+    # way so that they cross: few points, but every row of its picture
+    # crowded with edges that change places from row to row. A black-and-
+    # white rasteriser sorts them again on every row; a grey one draws the
+    # picture in thin bands, walking every bar over all its rows for each.
+    letters = [chr(c) for c in range(0x41, 0x5B)] + [chr(c) for c in range(0x61, 0x7B)]
+    names = ["bars"] + ["u%04X" % ord(c) for c in letters]
+    order = [".notdef"] + names
+    empty = _g_l_y_f.Glyph()
+    fb = tt_font(order, {n: empty for n in order}, {ord(c): "u%04X" % ord(c) for c in letters})
+    pen = TTGlyphPen(None)
+    for i in range(100):
+        x = i * 300
+        low, high = (-16000, 16000) if i % 2 == 0 else (16000, -16000)
+        pen.moveTo((x, low))
+        pen.lineTo((30000 - x, high))
+        pen.lineTo((30040 - x, high))
+        pen.lineTo((x + 40, low))
+        pen.closePath()
+    glyf = fb.font["glyf"]
+    glyf.glyphs[".notdef"] = triangle()
+    bars = pen.glyph()
+    bars.recalcBounds(None)
+    glyf.glyphs["bars"] = bars
+    one = struct.pack(">hhhhhHHbb", -1, 0, -16000, 30040, 16000, 0x0002, 1, 0, 0)
+    for n in names[1:]:
+        glyf.glyphs[n] = _g_l_y_f.Glyph(one)
+    save_unmeasured(fb, os.path.join(OUT, "rows-crowded.ttf"), 1, 1)
+
+
 def collection_of_one_face(fb, faces):
     """The bytes of a font collection of `faces` faces, all at the one face
     the builder makes."""
@@ -692,7 +724,7 @@ def main():
         large()
         return
     for make in (bdf, pcf, fnt, fon, palm, sfnt_bitmap, sfp, pqb, template, lumiglyph, project, pictures,
-                 outline_fonts, lattice_over_empty, collection_of_a_large_face, subroutine_points):
+                 outline_fonts, lattice_over_empty, collection_of_a_large_face, subroutine_points, crowded_rows):
         make()
     # 2,000 glyphs, each one component of a glyph of 30,000 points.
     components_of_one_glyph(os.path.join(OUT, "components-2k.ttf"), 2000, 30000)

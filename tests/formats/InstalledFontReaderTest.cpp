@@ -810,7 +810,7 @@ TEST(InstalledFontReader, HostileCompositesAreLeftOutBeforeFreeTypeLoadsThem)
 // every size and depth and named in the one message, and a sample that
 // needs them is not drawn. Real faces of each kind, at sizes small and
 // large, lose no glyph to it.
-TEST(InstalledFontReader, APicturesWorkIsBoundedByItsPointsForEachRow)
+TEST(InstalledFontReader, APicturesWorkIsBoundedByItsPointsForEachRowAndItsBandsInGreys)
 {
     const fs::path far =
         fs::path(PM_SOURCE_DIR) / "fuzz" / "corpus" / "formats_installed_font" / "regress-glyphs-reaching-far-past-their-em.ttf";
@@ -834,7 +834,7 @@ TEST(InstalledFontReader, APicturesWorkIsBoundedByItsPointsForEachRow)
                                     [letter](const InstalledGlyphFailure& f) { return f.glyph == letter; }))
                 << letter;
         const std::string told = InstalledFontFailureText(*data);
-        constexpr const char* kTold = "These glyphs reach so far that drawing them would cost more";
+        constexpr const char* kTold = "These glyphs would cost more to draw than a font of this file's size";
         EXPECT_NE(told.find(kTold), std::string::npos) << told;
         EXPECT_EQ(told.find(kTold), told.rfind(kTold)) << told;
     }
@@ -843,6 +843,31 @@ TEST(InstalledFontReader, APicturesWorkIsBoundedByItsPointsForEachRow)
         CInstalledFontSampler sampler(far, 0);
         SInstalledSample sample;
         EXPECT_FALSE(sampler.Render("ABC", 16, antialiased, 400, sample));
+        EXPECT_EQ(sampler.Refusal(), kSampleGlyphsPastLimits);
+    }
+
+    // Letters of a glyph of a hundred crossing bars, 32 em-heights tall:
+    // few points, but in black and white every row's crossing edges are
+    // sorted again, and in greys every row is crowded with cells, so
+    // FreeType draws it in thin bands, each walking every bar over all its
+    // rows. Each picture would cost more than its size may.
+    const fs::path crowded = fs::path(PM_TEST_DATA) / "hostile" / "rows-crowded.ttf";
+    ASSERT_TRUE(fs::exists(crowded));
+    for (const int depth : {1, 8})
+    {
+        SCOPED_TRACE(depth);
+        InstalledFontSettings settings = Settings(depth == 1 ? 1 : 2, depth);
+        settings.sizes = {12};
+        const std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(crowded), settings);
+        ASSERT_TRUE(data);
+        // The bars are glyph 1, the letters glyphs 2 to 53: a few may be drawn.
+        EXPECT_GE(data->overworked.size(), 50U) << InstalledFontFailureText(*data);
+        for (const InstalledGlyphFailure& f : data->overworked)
+            EXPECT_EQ(data->bitmaps[0][static_cast<size_t>(f.glyph)].pixelSize, 0) << f.glyph;
+        EXPECT_EQ(data->bitmaps[0][0].pixelSize, data->pixelSizes[0]) << "the .notdef triangle is drawn";
+        CInstalledFontSampler sampler(crowded, 0);
+        SInstalledSample sample;
+        EXPECT_FALSE(sampler.Render("ABCD", 16, depth != 1, 400, sample));
         EXPECT_EQ(sampler.Refusal(), kSampleGlyphsPastLimits);
     }
 

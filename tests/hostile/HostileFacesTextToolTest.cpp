@@ -58,9 +58,14 @@ struct SFaceCase
 // outline once for each band of rows it draws.
 constexpr const char* kFarReach = "regress-glyphs-reaching-far-past-their-em.ttf";
 
+// Letters of a glyph of a hundred crossing bars, 32 em-heights tall: every
+// row of its picture is crowded with edges.
+constexpr const char* kCrowded = "rows-crowded.ttf";
+
 const SFaceCase kFaces[] = {
     {"components-2k.ttf", "Hostile"},     {"composite-lattice.ttf", "Hostile"}, {"lattice-empty.ttf", "Hostile"},
     {"subrs-points.otf", "Points"},       {"subrs-points.pfa", "Points"},       {kFarReach, "Hostile"},
+    {kCrowded, "Hostile"},
 };
 
 fs::path HostileFace(const char* file)
@@ -301,6 +306,8 @@ TEST(HostileFaces, TheFaceCheckHoldsTheImportsLimitsForEveryKind)
         {data / "hostile" / "lattice-empty.ttf", false},
         // Drawn whole, its glyphs would pass the rendering work of every size.
         {HostileFace(kFarReach), false},
+        // Drawn in greys at a large size, its rows would cost far more.
+        {HostileFace(kCrowded), false},
         {data / "outline" / "opentype" / "sections.ttf", true},
         {data / "outline" / "opentype" / "NimbusSans-Regular-cff.otf", true},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true},

@@ -70,6 +70,7 @@
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CProjectStorage.h"
+#include "fontviews/CFontColorModeDialog.h"
 #include "fontviews/CPQOpenInstalledDlg.h"
 #include "formats/OutlineFontServices.h"
 #include "outline/files/MetricFileKind.h"
@@ -77,6 +78,7 @@
 #include "outline/font/FONT.h"
 #include "outline/font/METRICSFILE.h"
 #include "outline/opentype/OpenTypeImport.h"
+#include "platform/CComboBox.h"
 #include "platform/CDialog.h"
 #include "platform/CListCtrl.h"
 #include "sfnt/TTF_FILE.h"
@@ -312,13 +314,25 @@ SOutcome ReadMetrics(const fs::path& path, Recorder&)
 // File > Open Installed of a font installed in a private fontconfig folder
 // of its own (beside the program's own face) before the program starts, so
 // that the toolkit knows it too: its row clicked in the list, as the user
-// chooses it, the preview painted, then imported at the dialog's sizes.
-SOutcome OpenInstalledPainted(const fs::path& path, Recorder& recorder)
+// chooses it, in black and white or (`greys`) with the grays colour mode
+// chosen, the preview painted, then imported at the dialog's sizes.
+SOutcome OpenInstalledPaintedIn(const fs::path& path, Recorder& recorder, bool greys)
 {
     bool painted = false;
     SOutcome out = RunOpenInstalled(recorder, [&](CPQOpenInstalledDlg& dialog) {
         if (QWidget* w = dialog.GetSafeHwnd())
             w->show();
+        if (greys)
+        {
+            auto* modes = dynamic_cast<CComboBox*>(dialog.GetDlgItem(kIdColorModeCombo));
+            if (!modes)
+                return false;
+            modes->SetCurSel(1);
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(kIdColorModeCombo, CBN_SELCHANGE),
+                               LPARAM(dialog.GetDlgItemWidget(kIdColorModeCombo)));
+            if (dialog.ColorMode() != 2)
+                return false;
+        }
         CListCtrl& list = dialog.FontList();
         bool listed = false;
         for (int row = 0; row < list.GetItemCount() && !listed; ++row)
@@ -336,16 +350,34 @@ SOutcome OpenInstalledPainted(const fs::path& path, Recorder& recorder)
         }
         if (listed)
         {
+            // Ink: black in black and white, any clear grey in greys.
             QWidget* preview = dialog.Preview().GetSafeHwnd();
             const QImage shot = preview ? preview->grab().toImage() : QImage();
+            const int ink = greys ? 224 : 128;
             for (int y = 2; y < shot.height() - 2 && !painted; ++y)
                 for (int x = 2; x < shot.width() - 2 && !painted; ++x)
-                    painted = qGray(shot.pixel(x, y)) < 128;
+                    painted = qGray(shot.pixel(x, y)) < ink;
         }
         return listed;
     });
     out.painted = painted;
     return out;
+}
+
+SOutcome OpenInstalledPainted(const fs::path& path, Recorder& recorder)
+{
+    return OpenInstalledPaintedIn(path, recorder, false);
+}
+
+SOutcome OpenInstalledInGreys(const fs::path& path, Recorder& recorder)
+{
+    return OpenInstalledPaintedIn(path, recorder, true);
+}
+
+// Whether the path installs the font privately and previews it.
+bool Previews(SOutcome (*reader)(const fs::path&, Recorder&))
+{
+    return reader == OpenInstalledPainted || reader == OpenInstalledInGreys;
 }
 
 using Reader = SOutcome (*)(const fs::path&, Recorder&);
@@ -451,9 +483,10 @@ const SCase kCases[] = {
 
 // File > Open (which drag-and-drop, the shell's hand-off and the recent
 // files share), a bitmap font made of the outline font so opened, File >
-// Open Installed (listed, chosen, previewed and imported) and the outline
-// library's own reader.
-constexpr Reader kOutlinePaths[] = {OpenFile, MakeBitmapFont, OpenInstalledPainted, ReadOutlineLibrary};
+// Open Installed (listed, chosen, previewed and imported, in black and white
+// and in greys) and the outline library's own reader.
+constexpr Reader kOutlinePaths[] = {OpenFile, MakeBitmapFont, OpenInstalledPainted, OpenInstalledInGreys,
+                                    ReadOutlineLibrary};
 constexpr size_t kPathCount = std::size(kOutlinePaths);
 
 // What each path makes of the font: read or not, and a part of what the
@@ -467,6 +500,7 @@ struct SOutlineFontCase
     const char* told[kPathCount];
     int64_t heapMB = kHeap;
     bool painted = true; // its preview draws the sample (whose characters it maps)
+    int greysPainted = -1; // in greys: 0 or 1, -1 as in black and white
 };
 
 // The work of every path is bounded by the budget of the file's size, so
@@ -479,55 +513,70 @@ constexpr const char* kLatticeEmpty = "may be empty: L1, L2, L3, L4.";
 constexpr const char* kSelf = "may be empty: A, B, C.";
 constexpr const char* kLimits = "may be empty: A, W, D1, D2, D3, D4, D5, D6, D7.";
 constexpr const char* kPastBudget = "were left out: with them the font's outlines would hold more than the";
-constexpr const char* kFarReach = "These glyphs reach so far that drawing them would cost more than a font of";
+constexpr const char* kCostly = "These glyphs would cost more to draw than a font of this file's size may at one size";
 
 const SOutlineFontCase kOutlineFonts[] = {
     // Composites that nest, refer back or multiply over an empty glyph.
-    {"composite-self.ttf", {true, true, true, true}, {kSelf, kSelf, kSelf, nullptr}},
-    {"composite-limits.ttf", {true, true, true, true}, {kLimits, kLimits, kLimits, nullptr}},
-    {"composite-lattice.ttf", {true, true, true, true}, {kCutLattice, kCutLattice, kCutLattice, nullptr}},
-    {"lattice-empty.ttf", {true, true, true, true}, {kLatticeEmpty, kLatticeEmpty, kLatticeEmpty, nullptr}},
-    {"regress-lattice-over-an-empty-glyph.ttf", {true, true, true, true}, {"", "", "", nullptr}},
+    {"composite-self.ttf", {true, true, true, true, true}, {kSelf, kSelf, kSelf, kSelf, nullptr}},
+    {"composite-limits.ttf", {true, true, true, true, true}, {kLimits, kLimits, kLimits, kLimits, nullptr}},
+    {"composite-lattice.ttf",
+     {true, true, true, true, true},
+     {kCutLattice, kCutLattice, kCutLattice, kCutLattice, nullptr}},
+    {"lattice-empty.ttf",
+     {true, true, true, true, true},
+     {kLatticeEmpty, kLatticeEmpty, kLatticeEmpty, kLatticeEmpty, nullptr}},
+    {"regress-lattice-over-an-empty-glyph.ttf", {true, true, true, true, true}, {"", "", "", "", nullptr}},
     // Letters made of a glyph of 30,000 points that reaches hundreds of
     // em-heights: few points, but each row of its picture costs them all.
     {"regress-glyphs-reaching-far-past-their-em.ttf",
-     {true, true, true, true},
-     {kPastBudget, kPastBudget, kFarReach, nullptr}},
+     {true, true, true, true, true},
+     {kPastBudget, kPastBudget, kCostly, kCostly, nullptr}},
+    // Letters made of a glyph of a hundred crossing bars, 32 em-heights
+    // tall: few points, but every row of its picture crowded with edges.
+    {"rows-crowded.ttf", {true, true, true, true, true}, {"", "", kCostly, kCostly, nullptr}},
     // Glyphs of one component each, of a glyph of many points.
-    {"components-2k.ttf", {true, true, true, true}, {kComponents2k, kComponents2k, kComponents2k, nullptr}},
+    {"components-2k.ttf",
+     {true, true, true, true, true},
+     {kComponents2k, kComponents2k, kComponents2k, kComponents2k, nullptr}},
     {"regress-components-past-the-font-budget.ttf",
-     {true, true, true, true},
-     {kComponents2k, kComponents2k, kComponents2k, nullptr}},
+     {true, true, true, true, true},
+     {kComponents2k, kComponents2k, kComponents2k, kComponents2k, nullptr}},
     {"components-65k.ttf",
-     {true, true, true, true},
-     {kComponents65k, kComponents65k, kComponents65k, nullptr},
+     {true, true, true, true, true},
+     {kComponents65k, kComponents65k, kComponents65k, kComponents65k, nullptr},
      kOutlines},
     // CFF and Type 1 glyphs that draw 30,000 points each through
     // subroutines, and subroutines that call themselves.
-    {"subrs-points.otf", {true, true, true, true}, {"", kPastBudget, kPastBudget, kPastBudget}},
+    {"subrs-points.otf", {true, true, true, true, true}, {"", kPastBudget, kPastBudget, kPastBudget, kPastBudget}},
     // (The Type 1 font maps no character of the preview's sample: it draws nothing.)
-    {"subrs-points.pfa", {true, true, true, true}, {"", kPastBudget, kPastBudget, kPastBudget}, kHeap, false},
-    {"subrs-recursive.otf", {true, true, true, false}, {"", "", "", ""}},
+    {"subrs-points.pfa",
+     {true, true, true, true, true},
+     {"", kPastBudget, kPastBudget, kPastBudget, kPastBudget},
+     kHeap,
+     false},
+    // (Its one drawn glyph is a line of no width: a pixel wide in black and
+    // white, no grey in greys.)
+    {"subrs-recursive.otf", {true, true, true, true, false}, {"", "", "", "", ""}, kHeap, true, 0},
     // (FreeType draws none of the glyphs whose subroutines call themselves.)
-    {"subrs-recursive.pfa", {true, true, true, true}, {"", "", "", ""}, kHeap, false},
+    {"subrs-recursive.pfa", {true, true, true, true, true}, {"", "", "", "", ""}, kHeap, false},
     // Damaged tables, and collections of many faces.
     // (Its outline tables are dropped: it has no outline font to make a bitmap font of.)
     {"glyphs-64k.ttf",
-     {true, false, true, true},
-     {"The outline tables ('loca', 'glyf') are damaged", "", "", nullptr}},
+     {true, false, true, true, true},
+     {"The outline tables ('loca', 'glyf') are damaged", "", "", "", nullptr}},
     {"maxp-plus-one.ttf",
-     {false, false, true, true},
-     {"\nThe font's 'loca' table is damaged.", "", "", nullptr}},
+     {false, false, true, true, true},
+     {"\nThe font's 'loca' table is damaged.", "", "", "", nullptr}},
     // (Fontconfig lists none of its faces, nor any face of a compressed
     // collection: Open Installed does not offer them.)
     {"faces-64k.ttc",
-     {true, true, false, true},
-     {"The font collection holds 65536 faces; only the first 256 were read.", "", "", nullptr}},
+     {true, true, false, false, true},
+     {"The font collection holds 65536 faces; only the first 256 were read.", "", "", "", nullptr}},
     {"faces-256.ttc.gz",
-     {true, true, false, false},
+     {true, true, false, false, false},
      {"The faces of the font collection from face 68 on were not read: with "
       "them the faces would hold more than 256 MB.",
-      "", "", nullptr},
+      "", "", "", nullptr},
      kFaces},
 };
 
@@ -545,10 +594,13 @@ std::vector<SCase> AllCases()
         for (size_t p = 0; p < kPathCount; ++p)
             if (font.told[p])
                 cases.push_back({font.file, kOutlinePaths[p], font.read[p], font.told[p],
-                                 kOutlinePaths[p] == OpenInstalledPainted
+                                 Previews(kOutlinePaths[p])
                                      ? std::max(font.heapMB, kInstalledHeap)
                                      : font.heapMB,
-                                 kOutlineSeconds, font.painted});
+                                 kOutlineSeconds,
+                                 kOutlinePaths[p] == OpenInstalledInGreys && font.greysPainted >= 0
+                                     ? font.greysPainted != 0
+                                     : font.painted});
     return cases;
 }
 
@@ -574,10 +626,9 @@ SMeasure Measure(const SCase& c, const fs::path& file)
         close(pipeFds[0]);
         alarm(600); // a hang ends here at the latest
         // The fonts of the private folder are the only ones installed.
-        if (c.reader == OpenInstalledPainted)
+        if (Previews(c.reader))
             setenv("FONTCONFIG_FILE", (file.parent_path() / "fonts.conf").c_str(), 1);
-        if (c.reader == OpenFile || c.reader == MakeBitmapFont || c.reader == OpenInstalled ||
-            c.reader == OpenInstalledPainted)
+        if (c.reader == OpenFile || c.reader == MakeBitmapFont || c.reader == OpenInstalled || Previews(c.reader))
             StartApplication();
         Recorder recorder;
         SetAppServices(&recorder);
@@ -813,6 +864,7 @@ const char* PathName(Reader reader)
         {MakeBitmapFont, "MakeBitmapFont"},
         {OpenInstalled, "OpenInstalled"},
         {OpenInstalledPainted, "OpenInstalledPreviewed"},
+        {OpenInstalledInGreys, "OpenInstalledInGreys"},
         {ReadOutlineFont, "OutlineReader"},
         {ReadType1, "Type1Reader"},
         {ReadOutlineLibrary, "OutlineLibrary"},
@@ -839,7 +891,7 @@ TEST_P(HostileFiles, IsReadOrRefusedWithinItsBoundsAndTellsWhy)
 {
     const SCase& c = GetParam();
     ASSERT_TRUE(fs::exists(Find(c.file))) << c.file;
-    const fs::path file = c.reader == OpenInstalledPainted ? InstallPrivately(Find(c.file)) : Find(c.file);
+    const fs::path file = Previews(c.reader) ? InstallPrivately(Find(c.file)) : Find(c.file);
     const SMeasure m = Measure(c, file);
     ASSERT_TRUE(m.finished) << "the reader did not finish: status " << m.status;
     std::string shown = m.outcome.message;
@@ -853,7 +905,7 @@ TEST_P(HostileFiles, IsReadOrRefusedWithinItsBoundsAndTellsWhy)
     }
     // Through the application: a refusal in one message box, a file read
     // in at most one (what it could not read); each thing told once.
-    if (c.reader == OpenFile || c.reader == OpenInstalled || c.reader == OpenInstalledPainted) {
+    if (c.reader == OpenFile || c.reader == OpenInstalled || Previews(c.reader)) {
         // (Open Installed does not offer a font fontconfig does not list.)
         EXPECT_EQ(m.outcome.boxes, c.read || c.reader != OpenFile ? std::min(m.outcome.boxes, 1) : 1)
             << m.outcome.message;
@@ -865,7 +917,7 @@ TEST_P(HostileFiles, IsReadOrRefusedWithinItsBoundsAndTellsWhy)
     }
     EXPECT_LE(m.heapBytes, c.heapMB << 20);
     EXPECT_LE(m.seconds, c.seconds);
-    if (c.reader == OpenInstalledPainted && c.read) {
+    if (Previews(c.reader) && c.read) {
         EXPECT_EQ(m.outcome.painted, c.painted)
             << "the preview drew " << (m.outcome.painted ? "ink" : "nothing");
     }
