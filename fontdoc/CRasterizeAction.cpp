@@ -1,10 +1,15 @@
 #include "fontdoc/CRasterizeAction.h"
 
+#include <algorithm>
+
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
+#include "core/AppServices.h"
+#include "formats/CompositeLimits.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/CRasterizer.h"
+#include "outline/bridge/RasterWork.h"
 
 CRasterizeAction::CRasterizeAction(bool detached, CBmpFont* font, int32_t titleId)
     : CFontTransformAction(detached, font, titleId == -1 ? kTitle : titleId)
@@ -13,11 +18,16 @@ CRasterizeAction::CRasterizeAction(bool detached, CBmpFont* font, int32_t titleI
         mRasterizer = std::make_unique<CBlackWhiteRasterizer>();
     else
         mRasterizer = std::make_unique<CGraysRasterizer>(100);
+    uint64_t points = 0;
     if (font)
     {
         mPixelsX = font->GetDimensions().GetPixelSize(true);
         mPixelsY = font->GetDimensions().GetPixelSize(false);
+        for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+            if (const CGlyph* glyph = font->GetGlyph(i); glyph && glyph->HasOutline())
+                points += static_cast<uint64_t>(std::max(0, glyph->GetOutline()->GetPointCount()));
     }
+    mDrawing = std::make_unique<CRasterWork>(FontDrawingBudget(points, std::max(mPixelsX, mPixelsY)));
 }
 
 CRasterizeAction::~CRasterizeAction() = default;
@@ -52,7 +62,14 @@ std::unique_ptr<CPixMap> OverWhite(const CPixMap& rendered)
 
 int32_t CRasterizeAction::ChangeGlyph(bool)
 {
-    std::unique_ptr<CPixMap> rendered(RenderCurrentOutline());
+    const int32_t refusedBefore = mDrawing->Refused();
+    std::unique_ptr<CPixMap> rendered;
+    {
+        const StRasterWork charged(*mDrawing);
+        rendered.reset(RenderCurrentOutline());
+    }
+    if (mDrawing->Refused() > refusedBefore)
+        mRefused.push_back(static_cast<uint32_t>(std::max(0, mCurrentGlyphNumber)));
     if (!rendered)
         return 0;
     const int depth = mWork.Depth();
@@ -62,4 +79,20 @@ int32_t CRasterizeAction::ChangeGlyph(bool)
         rendered = OverWhite(*rendered);
     mCurrentGlyph->CopyBitmapFrom(mWork, *rendered, 0, 0, nullptr, nullptr, false);
     return 1;
+}
+
+void CRasterizeAction::EndGlyphs()
+{
+    CFontTransformAction::EndGlyphs();
+    if (mRefused.empty() || !mFont)
+        return;
+    const std::string names = GlyphNameList(mRefused, [this](uint32_t g) {
+        const CGlyph* glyph = mFont->GetGlyph(static_cast<int32_t>(g));
+        return glyph ? glyph->GetName() : std::string();
+    });
+    ShowMessageBox(0,
+                   "These glyphs would cost more to draw than outlines of the font's size may at one size (they "
+                   "reach far past their em, or crowd their rows with edges), and were left as they were: " +
+                       names + ".",
+                   kStrCaption, kMbIconExclamation);
 }

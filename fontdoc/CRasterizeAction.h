@@ -3,10 +3,12 @@
 // rendering at the font's pixel size as its bitmap.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "fontdoc/CFontTransformAction.h"
 
 class COutlineContour;
+class CRasterWork;
 class CRasterizer;
 
 class CRasterizeAction : public CFontTransformAction
@@ -19,6 +21,9 @@ public:
 
     bool EditsOutlines() override { return true; }
     int32_t ChangeGlyph(bool alreadyDone) override;
+    // Names the glyphs left as they were because drawing them would cost
+    // more than the font's outlines may at its size.
+    void EndGlyphs() override;
 
 protected:
     // The outline of the current glyph rendered at the font's size (the
@@ -30,4 +35,8 @@ protected:
     std::unique_ptr<CRasterizer> mRasterizer;
     int32_t mPixelsX = 1;
     int32_t mPixelsY = 1;
+    // The drawing of the run, bounded by what the font's outlines may cost
+    // at its size; the glyphs whose pictures it refused.
+    std::unique_ptr<CRasterWork> mDrawing;
+    std::vector<uint32_t> mRefused;
 };

@@ -176,8 +176,12 @@ SSubtree CCompositeWalk::Walk(uint32_t root)
     return mDone[root];
 }
 
-// Names of glyphs, at most 20, then how many more.
-std::string NameList(const std::vector<uint32_t>& glyphs, const std::function<std::string(uint32_t)>& name)
+constexpr const char* kCutText =
+    "These glyphs lose the components that nest too deeply, are too many or refer back to the glyph, and may be "
+    "empty: ";
+} // namespace
+
+std::string GlyphNameList(const std::vector<uint32_t>& glyphs, const std::function<std::string(uint32_t)>& name)
 {
     constexpr size_t kNamed = 20;
     std::string names;
@@ -192,11 +196,6 @@ std::string NameList(const std::vector<uint32_t>& glyphs, const std::function<st
         names += " and " + std::to_string(glyphs.size() - kNamed) + " more";
     return names;
 }
-
-constexpr const char* kCutText =
-    "These glyphs lose the components that nest too deeply, are too many or refer back to the glyph, and may be "
-    "empty: ";
-} // namespace
 
 CGlyfBytes::CGlyfBytes(std::vector<uint8_t> glyf, std::span<const uint8_t> loca, bool longOffsets,
                        uint32_t glyphCount)
@@ -352,10 +351,10 @@ std::string COutlineAccount::Describe(const std::function<std::string(uint32_t)>
     std::string text;
     const auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "\n") + line; };
     if (!cut.empty())
-        add(kCutText + NameList(cut, name) + ".");
+        add(kCutText + GlyphNameList(cut, name) + ".");
     if (!large.empty())
         add("These glyphs hold more than " + std::to_string(kMaxGlyphOutlinePoints) +
-            " points and were left empty: " + NameList(large, name) + ".");
+            " points and were left empty: " + GlyphNameList(large, name) + ".");
     if (!past.empty())
     {
         std::string first = name ? name(past.front()) : std::string();

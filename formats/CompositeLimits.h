@@ -22,6 +22,10 @@
 
 class TTF;
 
+// The glyphs' names (or "glyph N" for one without a name), at most 20, then
+// how many more.
+std::string GlyphNameList(const std::vector<uint32_t>& glyphs, const std::function<std::string(uint32_t)>& name);
+
 // The most points one glyph's outline holds (FreeType's outlines hold no more).
 constexpr uint32_t kMaxGlyphOutlinePoints = 32767;
 // The most points times component references of one composite: FreeType

@@ -16,6 +16,7 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include "formats/TrueTypeEmOutlines.h"
+#include "outline/bridge/RasterWork.h"
 
 CFreeTypeFace::CFreeTypeFace(const std::filesystem::path& file, int32_t faceIndex)
 {
@@ -66,120 +67,14 @@ uint64_t PointsOf(const FT_Outline& outline)
     return static_cast<uint64_t>(std::max<short>(1, outline.n_points));
 }
 
-// FreeType's grey rasteriser draws a picture in bands of rows, as many as
-// fit its small pool of cells (about 600; a band is halved until it fits),
-// and in each band walks every segment that reaches into it over all the
-// rows the segment spans. Bands are taken to hold half the pool.
-constexpr uint64_t kGreyBandCells = 300;
-
-// The largest size, in pixels, at which a face given to the toolkit is judged.
-constexpr int64_t kLargestToolkitPixels = 256;
-
 // Floor of a / b, b > 0.
 int64_t FloorDiv(int64_t a, int64_t b)
 {
     return a / b - (a % b < 0 ? 1 : 0);
 }
 
-// What walking the segments of an outline costs FreeType's grey rasteriser
-// in a picture of `height` rows and `width` columns whose top row is just
-// below pixel row `top`, the outline's points taking `perPixel` of their
-// units to a pixel: the rows each segment of the outline's polygon spans (a
-// curve lies within its control points'), once for each band. The bands
-// come from the cells the segments pass: one a row, or one a column a row
-// for a segment moving across more columns than rows, each row holding a
-// cell per column and one either side at most. One pass over the points
-// and one over the rows.
-uint64_t GreyBandWalk(const FT_Outline& outline, int64_t perPixel, int64_t top, int64_t height, int64_t width,
-                      std::vector<int64_t>& rows)
-{
-    if (height <= 0 || perPixel <= 0 || outline.n_points <= 0 || outline.n_contours <= 0 || !outline.points ||
-        !outline.contours)
-        return 0;
-    rows.assign(static_cast<size_t>(height) + 1, 0);
-    const auto rowOf = [&](FT_Pos y) { return std::clamp<int64_t>(top - 1 - FloorDiv(y, perPixel), 0, height - 1); };
-    uint64_t spans = 0, squares = 0;
-    int32_t first = 0;
-    for (int32_t c = 0; c < outline.n_contours; ++c)
-    {
-        const int32_t last = outline.contours[c];
-        if (last < first || last >= outline.n_points)
-            break;
-        FT_Vector from = outline.points[last];
-        for (int32_t i = first; i <= last; ++i)
-        {
-            const FT_Vector to = outline.points[i];
-            int64_t low = rowOf(from.y), high = rowOf(to.y);
-            if (low > high)
-                std::swap(low, high);
-            const int64_t span = high - low + 1, across = std::abs(to.x - from.x) / perPixel + 1;
-            const int64_t each = across > span ? (across + span - 1) / span : 1;
-            rows[static_cast<size_t>(low)] += each;
-            rows[static_cast<size_t>(high) + 1] -= each;
-            spans += static_cast<uint64_t>(span);
-            squares += static_cast<uint64_t>(span * span);
-            from = to;
-        }
-        first = last + 1;
-    }
-    uint64_t cells = 0;
-    int64_t inRow = 0;
-    for (int64_t r = 0; r < height; ++r)
-    {
-        inRow += rows[static_cast<size_t>(r)];
-        cells += static_cast<uint64_t>(std::min(inRow, width + 2));
-    }
-    const uint64_t bands = std::clamp<uint64_t>((cells + kGreyBandCells - 1) / kGreyBandCells, 1, static_cast<uint64_t>(height));
-    // A segment spanning s rows reaches into about 1 + s / (rows per band) bands.
-    return spans + squares * bands / static_cast<uint64_t>(height);
-}
-
-// FreeType's black-and-white rasteriser keeps the edges crossing each row's
-// centre in order, sorting them again row by row: a row crossed c times
-// costs up to about c * c steps when its edges cross one another. Half of
-// that is charged (real glyphs' rows come to a few hundredths of their
-// points' passes).
-constexpr uint64_t kCrossingsShare = 2;
-
-// How crowded the rows of a black-and-white picture of `height` rows whose
-// top row is just below pixel row `top` are: the sum over its rows of the
-// segments of the outline's polygon (in 26.6) crossing each row's centre,
-// squared. One pass over the points and one over the rows.
-uint64_t RowCrossings(const FT_Outline& outline, int64_t top, int64_t height, std::vector<int64_t>& rows)
-{
-    if (height <= 0 || outline.n_points <= 0 || outline.n_contours <= 0 || !outline.points || !outline.contours)
-        return 0;
-    rows.assign(static_cast<size_t>(height) + 1, 0);
-    int32_t first = 0;
-    for (int32_t c = 0; c < outline.n_contours; ++c)
-    {
-        const int32_t last = outline.contours[c];
-        if (last < first || last >= outline.n_points)
-            break;
-        FT_Pos from = outline.points[last].y;
-        for (int32_t i = first; i <= last; ++i)
-        {
-            const FT_Pos to = outline.points[i].y;
-            // The pixel rows (y up) whose centre lies in the segment's span.
-            const int64_t low = FloorDiv(std::min(from, to) + 31, 64), high = FloorDiv(std::max(from, to) - 33, 64);
-            if (low <= high)
-            {
-                rows[static_cast<size_t>(std::clamp<int64_t>(top - 1 - high, 0, height - 1))] += 1;
-                rows[static_cast<size_t>(std::clamp<int64_t>(top - 1 - low, 0, height - 1)) + 1] -= 1;
-            }
-            from = to;
-        }
-        first = last + 1;
-    }
-    uint64_t sum = 0;
-    int64_t crossing = 0;
-    for (int64_t r = 0; r < height; ++r)
-    {
-        crossing += rows[static_cast<size_t>(r)];
-        sum += static_cast<uint64_t>(crossing * crossing);
-    }
-    return sum;
-}
+// The largest size, in pixels, at which a face given to the toolkit is judged.
+constexpr int64_t kLargestToolkitPixels = 256;
 } // namespace
 
 CRenderWork::CRenderWork(FT_Face face, int32_t pixels, bool grey)
@@ -193,11 +88,12 @@ bool CRenderWork::Charge(const FT_GlyphSlotRec_* slot)
     // (and draws none reaching past 32,767 pixels).
     if (!slot || slot->format != FT_GLYPH_FORMAT_OUTLINE)
         return true;
-    uint64_t cost = PointsOf(slot->outline) * std::max<uint64_t>(1, slot->bitmap.rows);
-    if (cost <= mBudget - mSpent)
-        cost += mGrey ? GreyBandWalk(slot->outline, 64, slot->bitmap_top, slot->bitmap.rows, slot->bitmap.width, mRows)
-                      : RowCrossings(slot->outline, slot->bitmap_top, slot->bitmap.rows, mRows) / kCrossingsShare;
-    if (cost > mBudget - mSpent)
+    const uint64_t left = mBudget - mSpent;
+    if (PointsOf(slot->outline) * std::max<uint64_t>(1, slot->bitmap.rows) > left)
+        return false;
+    const uint64_t cost =
+        RasterWork(slot->outline, 64, slot->bitmap_top, slot->bitmap.rows, slot->bitmap.width, mGrey, mRows);
+    if (cost > left)
         return false;
     mSpent += cost;
     return true;
@@ -270,8 +166,8 @@ bool FaceWithinImportLimits(const std::filesystem::path& file, int32_t faceIndex
             return false;
         const int64_t top = FloorDiv(box.yMax + perPixel - 1, perPixel);
         const int64_t right = FloorDiv(box.xMax + perPixel - 1, perPixel);
-        walk += GreyBandWalk(slot->outline, perPixel, top, top - FloorDiv(box.yMin, perPixel),
-                             right - FloorDiv(box.xMin, perPixel), rows);
+        walk += RasterWork(slot->outline, perPixel, top, top - FloorDiv(box.yMin, perPixel),
+                           right - FloorDiv(box.xMin, perPixel), true, rows);
         if (walk > walkBudget)
             return false;
     }

@@ -43,16 +43,12 @@ std::optional<COutlineAccount> PlanFaceOutlines(FT_FaceRec_* face, int32_t glyph
 // The same, with the face's 'glyf' and 'loca' taken from tables read once.
 std::optional<COutlineAccount> PlanFaceOutlines(FT_FaceRec_* face, int32_t glyphCount, SfntGlyphTables& tables);
 
-// The rendering work of one size of a face (or of one sample drawn of it).
-// FreeType's rasterisers pass over a glyph's whole outline once for each
-// band of rows they draw, so a glyph's picture costs its points for every
-// row it covers. A row crowded with edges costs more: in black and white
-// its crossing edges are sorted again row by row; in greys its cells make
-// the bands thin, and each band walks every segment reaching into it over
-// all the rows the segment spans. A size may cost what the points a face of
-// its file's size may hold would, each covering the size's rows and two
-// more: real glyphs stay well within that, a glyph that reaches far beyond
-// its em or crowds its rows does not.
+// The rendering work of one size of a face (or of one sample drawn of it),
+// each picture charged what FreeType's rasterisers spend on it (see
+// RasterWork). A size may cost what the points a face of its file's size
+// may hold would, each covering the size's rows and two more: real glyphs
+// stay well within that, a glyph that reaches far beyond its em or crowds
+// its rows with edges does not.
 class CRenderWork
 {
 public:

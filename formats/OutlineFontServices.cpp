@@ -13,6 +13,7 @@
 #include "formats/CompositeLimits.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/CRasterizer.h"
+#include "outline/bridge/RasterWork.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
 #include "pixmap/CPixMap.h"
@@ -52,23 +53,26 @@ bool COutlineFontReaders::LoadGlyphOutlines(const COutlineFont& font, CBmpFont* 
     bool result = false;
     // Glyphs the font had before keep their bitmaps: the user may have edited them.
     const int32_t first = target ? target->GetGlyphCount() : 0;
+    // The glyphs that come without their outlines or pictures, told in one
+    // message where they are made.
+    std::string told;
     if (kind == COutlineFont::kKindType1) {
         CT1Reader reader(&stream);
         result = reader.ImportGlyphs(target, progress);
-        if (const std::string leftOut = DescribeOutlinesPastBudget(reader.GetFont());
-            target && !leftOut.empty())
-            ShowMessageBox(0, leftOut, kStrCaption, kMbIconExclamation);
+        told = DescribeOutlinesPastBudget(reader.GetFont());
     } else {
         CTTReader reader(&stream);
         if (!reader.HasFont())
             return false;
         result = reader.ImportGlyphs(target, progress);
-        // The glyphs that come without their outlines, told where they are made.
-        if (const std::string leftOut = reader.DescribeOutlinesLeftOut(); target && !leftOut.empty())
-            ShowMessageBox(0, leftOut, kStrCaption, kMbIconExclamation);
+        told = reader.DescribeOutlinesLeftOut();
     }
     if (target && render)
-        RenderGlyphOutlines(*target, first);
+        if (const std::string past = DescribeOutlinesPastDrawing(*target, RenderGlyphOutlines(*target, first));
+            !past.empty())
+            told += (told.empty() ? "" : "\n") + past;
+    if (target && !told.empty())
+        ShowMessageBox(0, told, kStrCaption, kMbIconExclamation);
     return result;
 }
 
@@ -99,8 +103,9 @@ bool CopyOneBitRendering(CGlyph& glyph, const COneBitRendering& rendering)
 }
 } // namespace
 
-void RenderGlyphOutlines(CBmpFont& font, int32_t first)
+std::vector<int32_t> RenderGlyphOutlines(CBmpFont& font, int32_t first)
 {
+    std::vector<int32_t> refused;
     std::unique_ptr<CRasterizer> rasterizer;
     if (font.GetDepth() < 2)
         rasterizer = std::make_unique<CBlackWhiteRasterizer>();
@@ -113,23 +118,54 @@ void RenderGlyphOutlines(CBmpFont& font, int32_t first)
     // One bit a pixel goes from the scan converter's bits into the glyph.
     const bool oneBit = font.GetDepth() < 2 && work.Depth() == 1;
     COneBitRendering bits;
+    // The drawing is bounded by what outlines of as many points may cost at the size.
+    uint64_t points = 0;
+    for (int32_t i = std::max(0, first); i < font.GetGlyphCount(); ++i)
+        if (const CGlyph* glyph = font.GetGlyph(i); glyph && glyph->HasOutline())
+            points += static_cast<uint64_t>(std::max(0, glyph->GetOutline()->GetPointCount()));
+    CRasterWork drawing(FontDrawingBudget(points, std::max(xPixels, yPixels)));
+    const StRasterWork charged(drawing);
     for (int32_t i = std::max(0, first); i < font.GetGlyphCount(); ++i) {
         CGlyph* glyph = font.GetGlyph(i);
         if (!glyph || !glyph->HasOutline())
             continue;
+        const int32_t refusedBefore = drawing.Refused();
+        const auto tell = [&] {
+            if (drawing.Refused() > refusedBefore)
+                refused.push_back(i);
+        };
         if (oneBit) {
-            if (!glyph->GetOutline()->RenderOneBit(xPixels, yPixels, bits))
+            if (!glyph->GetOutline()->RenderOneBit(xPixels, yPixels, bits)) {
+                tell();
                 continue;
+            }
             if (CopyOneBitRendering(*glyph, bits))
                 continue;
         }
         std::unique_ptr<CPixMap> rendered(glyph->GetOutline()->Render(xPixels, yPixels, 0, rasterizer.get(), true, 0));
+        tell();
         // The grey rendering's opacity is the coverage already: a 32-bit
         // font keeps it as it is (making it again from the ink would turn
         // every covered pixel opaque).
         if (rendered)
             glyph->CopyBitmapFrom(work, *rendered, 0, 0, nullptr, nullptr, false);
     }
+    return refused;
+}
+
+std::string DescribeOutlinesPastDrawing(const CBmpFont& font, const std::vector<int32_t>& glyphs)
+{
+    if (glyphs.empty())
+        return {};
+    const std::vector<uint32_t> listed(glyphs.begin(), glyphs.end());
+    return "These glyphs would cost more to draw than outlines of the font's size may at one size (they reach "
+           "far past their em, or crowd their rows with edges), and were left empty: " +
+           GlyphNameList(listed,
+                         [&font](uint32_t g) {
+                             const CGlyph* glyph = font.GetGlyph(static_cast<int32_t>(g));
+                             return glyph ? glyph->GetName() : std::string();
+                         }) +
+           ".";
 }
 
 std::string DescribeOutlinesPastBudget(const FONT* font)

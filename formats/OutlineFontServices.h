@@ -2,10 +2,13 @@
 // The sfnt reading that a held outline font asks of this library: names and
 // style through the sfnt resource, glyph outlines through the sfnt reader,
 // and the rendering of those outlines into the glyph bitmaps.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "outline/bridge/COutlineFont.h"
 
+class CBmpFont;
 class FONT;
 
 class COutlineFontReaders : public COutlineFontServices
@@ -16,8 +19,13 @@ public:
 };
 
 // Renders the outlines of the glyphs from index first on into their bitmaps:
-// 1-bit below depth 2, anti-aliased otherwise.
-void RenderGlyphOutlines(CBmpFont& font, int32_t first = 0);
+// 1-bit below depth 2, anti-aliased otherwise, within the rendering work
+// outlines of as many points may cost at the font's size. Returns the
+// glyphs left as they were because drawing them would cost more.
+std::vector<int32_t> RenderGlyphOutlines(CBmpFont& font, int32_t first = 0);
+
+// The warning naming those glyphs of the font; empty for none.
+std::string DescribeOutlinesPastDrawing(const CBmpFont& font, const std::vector<int32_t>& glyphs);
 
 // The warning naming the glyphs whose outlines a Type 1 or CFF reader left
 // out past the font's budget (as the TrueType import names its own); empty

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "outline/bridge/RasterWork.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/RGBAColor.h"
 
@@ -39,7 +40,8 @@ bool RenderableBounds(const PixRect& bounds, int depth)
 
 CPixMap* RenderInto(const FT_Outline& outline, const PixRect& bounds, int depth, PixColorTable* table, bool grey)
 {
-    if (!RenderableBounds(bounds, depth))
+    if (!RenderableBounds(bounds, depth) ||
+        !ChargeRasterWork(outline, int64_t{bounds.bottom} - bounds.top, int64_t{bounds.right} - bounds.left, grey))
         return nullptr;
     std::unique_ptr<CPixMap> pix(new CPixMap(bounds, depth, table, 0, nullptr, false));
     if (pix->Data() == nullptr)
@@ -120,6 +122,8 @@ SOneBitBox OneBitScanBox(const FT_BBox& cbox, int32_t width, int32_t height)
 
 bool ScanConvertOneBitBox(const FT_Outline_& outline, const SOneBitBox& box, std::vector<uint8_t>& bits)
 {
+    if (!ChargeRasterWork(outline, box.height, box.width, false))
+        return false;
     FT_Bitmap bitmap;
     std::memset(&bitmap, 0, sizeof bitmap);
     bitmap.rows = static_cast<unsigned int>(box.height);

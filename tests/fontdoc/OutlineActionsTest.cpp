@@ -299,6 +299,68 @@ TEST_F(OutlineFixture, OutlineCommandsNeedAnOutlineInTheSelection)
     doc->ClearBusy();
 }
 
+// A hundred bars 40 units wide and 32 em-heights tall, every other one
+// leaning the other way so that they cross: few points, but every row of
+// its picture crowded with edges that change places row by row.
+COutlineContour* MakeCrossingBars()
+{
+    auto* c = new COutlineContour(1000.0);
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        const int32_t x = i * 300, low = i % 2 == 0 ? -16000 : 16000;
+        const SIntPoint pts[] = {{x, low}, {30000 - x, -low}, {30040 - x, -low}, {x + 40, low}};
+        c->AddSegment(kOutlineMove, &pts[0]);
+        for (int k = 1; k < 4; ++k)
+            c->AddSegment(kOutlineLine, &pts[k]);
+    }
+    return c;
+}
+
+// Rasterize over glyphs whose outlines would cost far more to draw than
+// outlines of their size may (each 0.1 s or more of FreeType's time, in
+// black and white and in greys): the drawing stops within the font's
+// budget, the glyphs past it keep their bitmaps, and one message names them.
+TEST_F(OutlineFixture, RasterizeDrawsWithinWhatTheOutlinesMayCost)
+{
+    for (const uint16_t depth : {uint16_t{1}, uint16_t{32}})
+    {
+        SCOPED_TRACE(depth);
+        mApp.messages.clear();
+        constexpr int32_t kGlyphs = 40;
+        CBmpFont* f = MakeFont(kGlyphs);
+        for (int32_t g = 0; g < kGlyphs; ++g)
+        {
+            SetRows(*f, *f->GetGlyph(g), {"##", "##"}, 0, 2);
+            f->GetGlyph(g)->SetOutline(MakeCrossingBars());
+        }
+        if (depth != 1)
+            f->ChangeColorMode(depth, 1, nullptr, false, 0xFFFFFF);
+        OpenDoc(f);
+        std::vector<std::string> before;
+        for (int32_t g = 0; g < kGlyphs; ++g)
+            before.push_back(BytesOf(g));
+        chart.selection = BitSet(doc->GetIndex().GetCount());
+        for (int32_t g = 0; g < kGlyphs; ++g)
+        {
+            chart.selection.SetBit(g);
+            doc->GetIndex().SelectCell(g, true);
+        }
+        EXPECT_TRUE(Command(kCmdRasterizeOutline));
+        int32_t kept = 0;
+        for (int32_t g = 0; g < kGlyphs; ++g)
+            kept += BytesOf(g) == before[static_cast<size_t>(g)] ? 1 : 0;
+        EXPECT_GE(kept, kGlyphs - 2);
+        ASSERT_EQ(mApp.messages.size(), 1U);
+        EXPECT_NE(mApp.messages[0].find("These glyphs would cost more to draw than outlines of the font's size may"),
+                  std::string::npos)
+            << mApp.messages[0];
+        EXPECT_NE(mApp.messages[0].find("and were left as they were: "), std::string::npos) << mApp.messages[0];
+        doc->SetChart(nullptr);
+        doc->CloseDocument();
+        doc = nullptr;
+    }
+}
+
 // On a 32-bit font Rasterize renders levels of opacity: the partly covered
 // edge columns and the top row are lighter than the inside.
 TEST_F(OutlineFixture, RasterizeRendersGreysOnAThirtyTwoBitFont)

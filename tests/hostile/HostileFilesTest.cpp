@@ -513,6 +513,8 @@ constexpr const char* kLatticeEmpty = "may be empty: L1, L2, L3, L4.";
 constexpr const char* kSelf = "may be empty: A, B, C.";
 constexpr const char* kLimits = "may be empty: A, W, D1, D2, D3, D4, D5, D6, D7.";
 constexpr const char* kPastBudget = "were left out: with them the font's outlines would hold more than the";
+constexpr const char* kCostlyOutlines =
+    "These glyphs would cost more to draw than outlines of the font's size may at one size";
 constexpr const char* kCostly = "These glyphs would cost more to draw than a font of this file's size may at one size";
 
 const SOutlineFontCase kOutlineFonts[] = {
@@ -533,7 +535,7 @@ const SOutlineFontCase kOutlineFonts[] = {
      {kPastBudget, kPastBudget, kCostly, kCostly, nullptr}},
     // Letters made of a glyph of a hundred crossing bars, 32 em-heights
     // tall: few points, but every row of its picture crowded with edges.
-    {"rows-crowded.ttf", {true, true, true, true, true}, {"", "", kCostly, kCostly, nullptr}},
+    {"rows-crowded.ttf", {true, true, true, true, true}, {"", kCostlyOutlines, kCostly, kCostly, nullptr}},
     // Glyphs of one component each, of a glyph of many points.
     {"components-2k.ttf",
      {true, true, true, true, true},

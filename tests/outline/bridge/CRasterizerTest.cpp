@@ -4,12 +4,15 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/CRasterizer.h"
+#include "outline/bridge/RasterWork.h"
 #include "pixmap/CPixMap.h"
 
 namespace {
@@ -376,4 +379,86 @@ TEST(CRasterizer, OneBitRenderingRefusesWhatRenderRefuses)
             EXPECT_EQ(diffs, 0) << ppem;
             EXPECT_GT(ink, 0) << ppem;
         }
+}
+
+namespace {
+
+// A hundred bars 40 units wide and 32 em-heights tall at 1000 units per em,
+// every other one leaning the other way so that they cross (`crossing`), or
+// all upright side by side: few points, every row crowded with edges.
+COutlineContour Bars(bool crossing)
+{
+    COutlineContour c(1000.0);
+    for (int32_t i = 0; i < 100; ++i) {
+        const int32_t x = i * 300, low = i % 2 == 0 || !crossing ? -16000 : 16000;
+        const int32_t far = crossing ? 30000 - x : x;
+        AddPoint(c, kOutlineMove, x, low);
+        AddPoint(c, kOutlineLine, far, -low);
+        AddPoint(c, kOutlineLine, far + 40, -low);
+        AddPoint(c, kOutlineLine, x + 40, low);
+    }
+    return c;
+}
+
+COutlineContour Rectangle()
+{
+    COutlineContour c(1000.0);
+    AddPoint(c, kOutlineMove, 100, 0);
+    AddPoint(c, kOutlineLine, 400, 0);
+    AddPoint(c, kOutlineLine, 400, 600);
+    AddPoint(c, kOutlineLine, 100, 600);
+    return c;
+}
+
+} // namespace
+
+// The work of a picture, known before it is drawn: a plain glyph's points
+// for each of its rows; rows crowded with edges far more, in black and
+// white with edges that cross, in greys with any.
+TEST(RasterWork, CountsWhatCrowdedRowsCostTheRasterisers)
+{
+    std::vector<int64_t> rows;
+    // The outlines as the rasterisers get them: 26.6, 16 pixels an em.
+    const auto work = [&](const COutlineContour& contour, bool grey) {
+        FT_Outline outline;
+        PixRect bounds{INT_MAX, INT_MAX, static_cast<int32_t>(0x80000001), static_cast<int32_t>(0x80000001)};
+        EXPECT_TRUE(contour.BuildRasterOutline({16.0 * 64 / 1000, 16.0 * 64 / 1000, 0}, outline, bounds, 0));
+        FT_BBox box;
+        FT_Outline_Get_CBox(&outline, &box);
+        const int64_t top = (box.yMax + 63) >> 6, height = top - (box.yMin >> 6);
+        const int64_t width = ((box.xMax + 63) >> 6) - (box.xMin >> 6);
+        const uint64_t cost = RasterWork(outline, 64, top, height, width, grey, rows);
+        const uint64_t passes = static_cast<uint64_t>(outline.n_points) * static_cast<uint64_t>(height);
+        FreeRasterOutline(outline);
+        return static_cast<double>(cost) / static_cast<double>(passes);
+    };
+    for (const bool grey : {false, true}) {
+        SCOPED_TRACE(grey ? "greys" : "black and white");
+        EXPECT_LT(work(Rectangle(), grey), 3.0);
+        EXPECT_GT(work(Bars(true), grey), 30.0);
+    }
+    // Upright bars side by side stay sorted: only greys pay for them.
+    EXPECT_GT(work(Bars(false), true), 30.0);
+    EXPECT_GT(PictureWorkLimit(512), 32767U * 511);
+}
+
+// Each picture is drawn within its own limit, and a run of drawings within
+// the budget of the work it is charged to; what is refused is counted.
+TEST(RasterWork, BoundsEachPictureAndEachRun)
+{
+    CGraysRasterizer grays;
+    CBlackWhiteRasterizer blackAndWhite;
+    // In greys at 64 pixels, crossing bars would cost FreeType seconds.
+    EXPECT_EQ(std::unique_ptr<CPixMap>(Bars(true).Render(64, 64, 0, &grays, true, 0)), nullptr);
+    EXPECT_NE(std::unique_ptr<CPixMap>(Rectangle().Render(64, 64, 0, &grays, true, 0)), nullptr);
+
+    CRasterWork run(FontDrawingBudget(400, 16));
+    const StRasterWork charged(run);
+    int32_t drawn = 0;
+    for (int i = 0; i < 40; ++i)
+        drawn += std::unique_ptr<CPixMap>(Bars(true).Render(16, 16, 0, &blackAndWhite, true, 0)) ? 1 : 0;
+    EXPECT_LT(drawn, 4);
+    EXPECT_EQ(run.Refused(), 40 - drawn);
+    // A plain glyph still fits in what is left.
+    EXPECT_NE(std::unique_ptr<CPixMap>(Rectangle().Render(16, 16, 0, &blackAndWhite, true, 0)), nullptr);
 }

@@ -1,0 +1,161 @@
+#include "outline/bridge/RasterWork.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include "outline/font/OutlineBudget.h"
+
+namespace
+{
+// Cells a grey band is taken to hold: half the pool, a band being halved
+// until it fits.
+constexpr uint64_t kGreyBandCells = 300;
+
+// Half of the black-and-white sorting's steps is charged (real glyphs' rows
+// come to a few hundredths of their points' passes).
+constexpr uint64_t kCrossingsShare = 2;
+
+// The points of the largest glyph.
+constexpr uint64_t kLargestGlyphPoints = 32767;
+
+thread_local CRasterWork* gCurrent = nullptr;
+
+// Floor of a / b, b > 0.
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    return a / b - (a % b < 0 ? 1 : 0);
+}
+
+// Calls `segment(from, to)` for each segment of the outline's polygon (a
+// curve lies within its control points').
+template <class Segment>
+void ForEachSegment(const FT_Outline& outline, Segment segment)
+{
+    int32_t first = 0;
+    for (int32_t c = 0; c < outline.n_contours; ++c)
+    {
+        const int32_t last = outline.contours[c];
+        if (last < first || last >= outline.n_points)
+            return;
+        FT_Vector from = outline.points[last];
+        for (int32_t i = first; i <= last; ++i)
+        {
+            segment(from, outline.points[i]);
+            from = outline.points[i];
+        }
+        first = last + 1;
+    }
+}
+} // namespace
+
+uint64_t RasterWork(const FT_Outline& outline, int64_t perPixel, int64_t top, int64_t height, int64_t width,
+                    bool grey, std::vector<int64_t>& rows)
+{
+    const auto points = static_cast<uint64_t>(std::max<short>(1, outline.n_points));
+    const uint64_t passes = points * static_cast<uint64_t>(std::max<int64_t>(1, height));
+    if (height <= 0 || perPixel <= 0 || outline.n_points <= 0 || outline.n_contours <= 0 || !outline.points ||
+        !outline.contours)
+        return passes;
+    rows.assign(static_cast<size_t>(height) + 1, 0);
+    const auto rowOf = [&](int64_t pixelRow) { return std::clamp<int64_t>(top - 1 - pixelRow, 0, height - 1); };
+    if (!grey)
+    {
+        // The edges crossing each row's centre, squared.
+        ForEachSegment(outline, [&](const FT_Vector& from, const FT_Vector& to) {
+            const int64_t low = FloorDiv(std::min(from.y, to.y) + perPixel / 2 - 1, perPixel);
+            const int64_t high = FloorDiv(std::max(from.y, to.y) - perPixel / 2 - 1, perPixel);
+            if (low > high)
+                return;
+            rows[static_cast<size_t>(rowOf(high))] += 1;
+            rows[static_cast<size_t>(rowOf(low)) + 1] -= 1;
+        });
+        // (Edges bunched many to a pixel come sorted, as a saw's teeth do:
+        // a row is charged for a crossing a column and one either side at most.)
+        uint64_t sorting = 0;
+        int64_t crossing = 0;
+        for (int64_t r = 0; r < height; ++r)
+        {
+            crossing += rows[static_cast<size_t>(r)];
+            const auto c = static_cast<uint64_t>(std::min(crossing, width + 2));
+            sorting += c * c;
+        }
+        return passes + sorting / kCrossingsShare;
+    }
+    // The cells each segment passes (one a row, or one a column a row for a
+    // segment moving across more columns than rows; a row holds a cell per
+    // column and one either side at most) give the bands; a segment spanning
+    // s rows reaches into about 1 + s / (rows per band) of them.
+    uint64_t spans = 0, squares = 0;
+    ForEachSegment(outline, [&](const FT_Vector& from, const FT_Vector& to) {
+        int64_t low = rowOf(FloorDiv(from.y, perPixel)), high = rowOf(FloorDiv(to.y, perPixel));
+        if (low > high)
+            std::swap(low, high);
+        const int64_t span = high - low + 1, across = std::abs(to.x - from.x) / perPixel + 1;
+        const int64_t each = across > span ? (across + span - 1) / span : 1;
+        rows[static_cast<size_t>(low)] += each;
+        rows[static_cast<size_t>(high) + 1] -= each;
+        spans += static_cast<uint64_t>(span);
+        squares += static_cast<uint64_t>(span * span);
+    });
+    uint64_t cells = 0;
+    int64_t inRow = 0;
+    for (int64_t r = 0; r < height; ++r)
+    {
+        inRow += rows[static_cast<size_t>(r)];
+        cells += static_cast<uint64_t>(std::min(inRow, width + 2));
+    }
+    const uint64_t bands =
+        std::clamp<uint64_t>((cells + kGreyBandCells - 1) / kGreyBandCells, 1, static_cast<uint64_t>(height));
+    return passes + spans + squares * bands / static_cast<uint64_t>(height);
+}
+
+uint64_t PictureWorkLimit(int64_t height)
+{
+    return kLargestGlyphPoints * static_cast<uint64_t>(std::max<int64_t>(1, height));
+}
+
+uint64_t FontDrawingBudget(uint64_t points, double pixels)
+{
+    const double rows = std::isfinite(pixels) ? std::clamp(pixels, 1.0, 65536.0) : 1.0;
+    return FontOutlineBudget(points) * static_cast<uint64_t>(std::ceil(rows) + 2);
+}
+
+bool CRasterWork::Charge(uint64_t cost)
+{
+    if (cost > mBudget - mSpent)
+    {
+        ++mRefused;
+        return false;
+    }
+    mSpent += cost;
+    return true;
+}
+
+StRasterWork::StRasterWork(CRasterWork& work) : mOuter(gCurrent)
+{
+    gCurrent = &work;
+}
+
+StRasterWork::~StRasterWork()
+{
+    gCurrent = mOuter;
+}
+
+bool ChargeRasterWork(const FT_Outline& outline, int64_t height, int64_t width, bool grey)
+{
+    thread_local std::vector<int64_t> rows;
+    const uint64_t cost = RasterWork(outline, 64, height, height, width, grey, rows);
+    if (cost > PictureWorkLimit(height))
+    {
+        if (gCurrent)
+            gCurrent->Charge(UINT64_MAX); // counted as refused
+        return false;
+    }
+    return !gCurrent || gCurrent->Charge(cost);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// What FreeType's rasterisers spend drawing an outline, known before they
+// draw it, and the bounds of that work: each picture's own, and the budget
+// of an operation that draws many.
+//
+// Both rasterisers pass over a glyph's whole outline once for each band of
+// rows they draw, so a picture costs its points for every row it covers. A
+// row crowded with edges costs more: in black and white the edges crossing
+// each row's centre are sorted again row by row (about c * c steps for c
+// edges that cross one another); in greys the row's cells make the bands
+// thin (the pool holds some 600 cells), and each band walks every segment
+// reaching into it over all the rows the segment spans.
+#include <cstdint>
+#include <vector>
+
+struct FT_Outline_;
+
+// The work of drawing the outline in a picture of `height` rows and `width`
+// columns whose top edge is at pixel row `top` (y up), its points taking
+// `perPixel` of their units to a pixel (64 for 26.6), in greys or in black
+// and white. `rows` is scratch space. One pass over the points and one over
+// the rows.
+uint64_t RasterWork(const FT_Outline_& outline, int64_t perPixel, int64_t top, int64_t height, int64_t width,
+                    bool grey, std::vector<int64_t>& rows);
+
+// The most one picture may cost: what the points of the largest glyph (32,767)
+// would over its rows. A real glyph stays far within it.
+uint64_t PictureWorkLimit(int64_t height);
+
+// The rendering budget of an operation that draws the outlines of a font at
+// one size: the outline budget of a font file of as many bytes as its
+// outlines hold points, each of those covering the size's rows and two more.
+uint64_t FontDrawingBudget(uint64_t points, double pixels);
+
+// The rendering work of an operation that draws many outlines: pictures are
+// charged as they are drawn, and one that would pass what is left is not
+// drawn (nor charged).
+class CRasterWork
+{
+public:
+    explicit CRasterWork(uint64_t budget) : mBudget(budget) {}
+    // False, and nothing charged, when the cost passes what is left.
+    bool Charge(uint64_t cost);
+    // How many pictures were refused.
+    int32_t Refused() const { return mRefused; }
+
+private:
+    uint64_t mBudget;
+    uint64_t mSpent = 0;
+    int32_t mRefused = 0;
+};
+
+// While it lives, the outlines this thread's rasterisers draw are charged to
+// the work (the innermost such scope's).
+class StRasterWork
+{
+public:
+    explicit StRasterWork(CRasterWork& work);
+    ~StRasterWork();
+    StRasterWork(const StRasterWork&) = delete;
+    StRasterWork& operator=(const StRasterWork&) = delete;
+
+private:
+    CRasterWork* mOuter;
+};
+
+// Whether the rasterisers may draw the outline (26.6, relative to the
+// picture's bottom-left corner) in a picture of the size: within its own
+// limit and, under a StRasterWork, charged to that work.
+bool ChargeRasterWork(const FT_Outline_& outline, int64_t height, int64_t width, bool grey);
