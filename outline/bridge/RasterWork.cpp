@@ -54,29 +54,30 @@ void ForEachSegment(const FT_Outline& outline, Segment segment)
 }
 } // namespace
 
-uint64_t RasterWork(const FT_Outline& outline, int64_t perPixel, int64_t top, int64_t height, int64_t width,
-                    bool grey, std::vector<int64_t>& rows)
+namespace
 {
-    const auto points = static_cast<uint64_t>(std::max<short>(1, outline.n_points));
-    const uint64_t passes = points * static_cast<uint64_t>(std::max<int64_t>(1, height));
-    if (height <= 0 || perPixel <= 0 || outline.n_points <= 0 || outline.n_contours <= 0 || !outline.points ||
-        !outline.contours)
-        return passes;
+// RasterWork for points in 26.6 (`kSixtyFourths`, the rasterisers' own
+// case) or in units `perPixel` to a pixel.
+template <bool kSixtyFourths>
+uint64_t CrowdedRowsWork(const FT_Outline& outline, int64_t perPixel, int64_t top, int64_t height, int64_t width,
+                         bool grey, std::vector<int64_t>& rows)
+{
+    const auto down = [perPixel](int64_t v) { return kSixtyFourths ? v >> 6 : FloorDiv(v, perPixel); };
     rows.assign(static_cast<size_t>(height) + 1, 0);
     const auto rowOf = [&](int64_t pixelRow) { return std::clamp<int64_t>(top - 1 - pixelRow, 0, height - 1); };
     if (!grey)
     {
-        // The edges crossing each row's centre, squared.
+        // The edges crossing each row's centre, squared. (Edges bunched many
+        // to a pixel come sorted, as a saw's teeth do: a row is charged for
+        // a crossing a column and one either side at most.)
+        const int64_t half = kSixtyFourths ? 32 : perPixel / 2;
         ForEachSegment(outline, [&](const FT_Vector& from, const FT_Vector& to) {
-            const int64_t low = FloorDiv(std::min(from.y, to.y) + perPixel / 2 - 1, perPixel);
-            const int64_t high = FloorDiv(std::max(from.y, to.y) - perPixel / 2 - 1, perPixel);
+            const int64_t low = down(std::min(from.y, to.y) + half - 1), high = down(std::max(from.y, to.y) - half - 1);
             if (low > high)
                 return;
             rows[static_cast<size_t>(rowOf(high))] += 1;
             rows[static_cast<size_t>(rowOf(low)) + 1] -= 1;
         });
-        // (Edges bunched many to a pixel come sorted, as a saw's teeth do:
-        // a row is charged for a crossing a column and one either side at most.)
         uint64_t sorting = 0;
         int64_t crossing = 0;
         for (int64_t r = 0; r < height; ++r)
@@ -85,7 +86,7 @@ uint64_t RasterWork(const FT_Outline& outline, int64_t perPixel, int64_t top, in
             const auto c = static_cast<uint64_t>(std::min(crossing, width + 2));
             sorting += c * c;
         }
-        return passes + sorting / kCrossingsShare;
+        return sorting / kCrossingsShare;
     }
     // The cells each segment passes (one a row, or one a column a row for a
     // segment moving across more columns than rows; a row holds a cell per
@@ -93,10 +94,10 @@ uint64_t RasterWork(const FT_Outline& outline, int64_t perPixel, int64_t top, in
     // s rows reaches into about 1 + s / (rows per band) of them.
     uint64_t spans = 0, squares = 0;
     ForEachSegment(outline, [&](const FT_Vector& from, const FT_Vector& to) {
-        int64_t low = rowOf(FloorDiv(from.y, perPixel)), high = rowOf(FloorDiv(to.y, perPixel));
+        int64_t low = rowOf(down(from.y)), high = rowOf(down(to.y));
         if (low > high)
             std::swap(low, high);
-        const int64_t span = high - low + 1, across = std::abs(to.x - from.x) / perPixel + 1;
+        const int64_t span = high - low + 1, across = down(std::abs(to.x - from.x)) + 1;
         const int64_t each = across > span ? (across + span - 1) / span : 1;
         rows[static_cast<size_t>(low)] += each;
         rows[static_cast<size_t>(high) + 1] -= each;
@@ -112,7 +113,29 @@ uint64_t RasterWork(const FT_Outline& outline, int64_t perPixel, int64_t top, in
     }
     const uint64_t bands =
         std::clamp<uint64_t>((cells + kGreyBandCells - 1) / kGreyBandCells, 1, static_cast<uint64_t>(height));
-    return passes + spans + squares * bands / static_cast<uint64_t>(height);
+    return spans + squares * bands / static_cast<uint64_t>(height);
+}
+} // namespace
+
+uint64_t RasterWork(const FT_Outline& outline, int64_t perPixel, int64_t top, int64_t height, int64_t width,
+                    bool grey, std::vector<int64_t>& rows)
+{
+    const auto points = static_cast<uint64_t>(std::max<short>(1, outline.n_points));
+    const uint64_t passes = points * static_cast<uint64_t>(std::max<int64_t>(1, height));
+    if (height <= 0 || perPixel <= 0 || outline.n_points <= 0 || outline.n_contours <= 0 || !outline.points ||
+        !outline.contours)
+        return passes;
+    // A picture too small for its rows to be crowded is charged its points'
+    // passes alone. In greys, one band: each segment is walked once, and
+    // the picture costs at most three times those. In black and white, a
+    // row's crossings (no more than its points, nor its columns and two)
+    // squared within sixteen times its points: at most nine times those.
+    const auto across = static_cast<uint64_t>(std::max<int64_t>(0, width)) + 2;
+    if (grey ? static_cast<uint64_t>(height) * across <= kGreyBandCells
+             : std::min(points, across) * std::min(points, across) <= 16 * points)
+        return passes;
+    return passes + (perPixel == 64 ? CrowdedRowsWork<true>(outline, perPixel, top, height, width, grey, rows)
+                                    : CrowdedRowsWork<false>(outline, perPixel, top, height, width, grey, rows));
 }
 
 uint64_t PictureWorkLimit(int64_t height)
