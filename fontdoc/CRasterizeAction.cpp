@@ -7,6 +7,7 @@
 #include "bmpfont/CGlyph.h"
 #include "core/AppServices.h"
 #include "formats/CompositeLimits.h"
+#include "formats/OutlineFontServices.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/CRasterizer.h"
 #include "outline/bridge/RasterWork.h"
@@ -90,9 +91,5 @@ void CRasterizeAction::EndGlyphs()
         const CGlyph* glyph = mFont->GetGlyph(static_cast<int32_t>(g));
         return glyph ? glyph->GetName() : std::string();
     });
-    ShowMessageBox(0,
-                   "These glyphs would cost more to draw than outlines of the font's size may at one size (they "
-                   "reach far past their em, or crowd their rows with edges), and were left as they were: " +
-                       names + ".",
-                   kStrCaption, kMbIconExclamation);
+    ShowMessageBox(0, PastDrawingText(names, true), kStrCaption, kMbIconExclamation);
 }

@@ -218,7 +218,10 @@ bool CKVImportSheet::Import()
         ok = false;
     }
     const bool reported = m_importer->HasReported();
+    const std::string overworked = ok ? m_importer->DescribeOverworked() : std::string();
     m_importer.reset();
+    if (!overworked.empty())
+        ShowMessageBox(0, overworked, kStrCaption, kMbIconExclamation);
     // Nothing half made is handed on.
     if (!ok)
         m_fonts.clear();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CCodePage.h"
@@ -12,10 +13,13 @@
 #include "core/AppServices.h"
 #include "core/Rounding.h"
 #include "core/StatusViewer.h"
+#include "formats/CompositeLimits.h"
+#include "formats/OutlineFontServices.h"
 #include "outline/bridge/CRasterizer.h"
 #include "outline/bridge/KVClient.h"
 #include "outline/bridge/KVLinkCommands.h"
 #include "outline/bridge/KVLinkGlyph.h"
+#include "outline/bridge/RasterWork.h"
 #include "outline/engine/GLYPH.h"
 
 namespace
@@ -267,7 +271,17 @@ CGlyph* CKeroviaFontImporter::ReadGlyph(int32_t index)
     if (KVLinkArrayGlyphToContour(mGlyphs, index, mUnitsPerEm, *contour) == 0)
     {
         const double pixels = mFont->GetDimensions().PIXEL_SIZE;
-        std::unique_ptr<CPixMap> rendered(contour->Render(pixels, pixels, 0, mRasterizer.get(), true, 0));
+        mDrawnPoints += static_cast<uint64_t>(std::max(0, contour->GetPointCount()));
+        mDrawing->Raise(FontDrawingBudget(mDrawnPoints, pixels));
+        const int32_t refusedBefore = mDrawing->Refused();
+        std::unique_ptr<CPixMap> rendered;
+        {
+            const StRasterWork charged(*mDrawing);
+            rendered.reset(contour->Render(pixels, pixels, 0, mRasterizer.get(), true, 0));
+        }
+        if (mDrawing->Refused() > refusedBefore)
+            mOverworked.push_back((name[0] ? std::string(name) : "glyph " + std::to_string(index)) + " at " +
+                                  std::to_string(mFont->GetDimensions().PIXEL_SIZE) + " pixels");
         if (mChoice.keepOutlines)
             glyph->SetOutline(contour.release());
         // The grey rendering's opacity is the coverage already: kept as it is.
@@ -276,6 +290,22 @@ CGlyph* CKeroviaFontImporter::ReadGlyph(int32_t index)
     }
     KVLinkFreeGlyph(handle);
     return glyph.release();
+}
+
+void CKeroviaFontImporter::BeginGlyphs()
+{
+    const double pixels = mFont ? mFont->GetDimensions().PIXEL_SIZE : 1;
+    mDrawnPoints = 0;
+    mDrawing = std::make_unique<CRasterWork>(FontDrawingBudget(0, pixels));
+}
+
+std::string CKeroviaFontImporter::DescribeOverworked() const
+{
+    if (mOverworked.empty())
+        return {};
+    std::vector<uint32_t> items(mOverworked.size());
+    std::iota(items.begin(), items.end(), 0U);
+    return PastDrawingText(GlyphNameList(items, [this](uint32_t i) { return mOverworked[i]; }), false);
 }
 
 void CKeroviaFontImporter::AfterGlyphs()

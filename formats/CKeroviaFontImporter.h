@@ -9,6 +9,7 @@
 
 #include "formats/CFontImporter.h"
 
+class CRasterWork;
 class CRasterizer;
 class GLYPH;
 struct KVLinkHandle;
@@ -64,8 +65,13 @@ public:
     bool Open() override;
     int32_t GetGlyphCount() override { return mEditorCount; }
     bool ReadFontInfo(int32_t size, int32_t horizontal, int32_t vertical) override;
+    void BeginGlyphs() override;
     CGlyph* ReadGlyph(int32_t index) override;
     void AfterGlyphs() override;
+    // The warning naming the glyphs left empty, at each size, because
+    // drawing them would cost more than outlines of the font's size may;
+    // empty for none.
+    std::string DescribeOverworked() const;
 
     // True once a failure was shown with its own message.
     bool HasReported() const { return mReported; }
@@ -76,6 +82,11 @@ public:
 private:
     KVLinkHandle* mLink = nullptr;
     std::vector<GLYPH*> mGlyphs;
+    // The drawing of the size being built, within what the outlines read so
+    // far may cost at it, and the glyphs (with their sizes) it refused.
+    std::unique_ptr<CRasterWork> mDrawing;
+    uint64_t mDrawnPoints = 0;
+    std::vector<std::string> mOverworked;
     int32_t mEditorCount = 0;
     double mScale = 1.0;
     int32_t mUnitsPerEm = 1000;

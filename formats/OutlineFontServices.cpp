@@ -158,14 +158,19 @@ std::string DescribeOutlinesPastDrawing(const CBmpFont& font, const std::vector<
     if (glyphs.empty())
         return {};
     const std::vector<uint32_t> listed(glyphs.begin(), glyphs.end());
-    return "These glyphs would cost more to draw than outlines of the font's size may at one size (they reach "
-           "far past their em, or crowd their rows with edges), and were left empty: " +
-           GlyphNameList(listed,
-                         [&font](uint32_t g) {
-                             const CGlyph* glyph = font.GetGlyph(static_cast<int32_t>(g));
-                             return glyph ? glyph->GetName() : std::string();
-                         }) +
-           ".";
+    return PastDrawingText(GlyphNameList(listed,
+                                         [&font](uint32_t g) {
+                                             const CGlyph* glyph = font.GetGlyph(static_cast<int32_t>(g));
+                                             return glyph ? glyph->GetName() : std::string();
+                                         }),
+                           false);
+}
+
+std::string PastDrawingText(const std::string& names, bool kept)
+{
+    return "These glyphs would cost more to draw than outlines of the font's size may at one size (they reach far "
+           "past their em, or crowd their rows with edges), and were " +
+           std::string(kept ? "left as they were: " : "left empty: ") + names + ".";
 }
 
 std::string DescribeOutlinesPastBudget(const FONT* font)

@@ -26,6 +26,10 @@ std::vector<int32_t> RenderGlyphOutlines(CBmpFont& font, int32_t first = 0);
 
 // The warning naming those glyphs of the font; empty for none.
 std::string DescribeOutlinesPastDrawing(const CBmpFont& font, const std::vector<int32_t>& glyphs);
+// The warning naming glyphs left undrawn because drawing them would cost
+// more than outlines of their font's size may (`names` as GlyphNameList
+// gives them): left empty, or (`kept`) keeping the bitmaps they had.
+std::string PastDrawingText(const std::string& names, bool kept);
 
 // The warning naming the glyphs whose outlines a Type 1 or CFF reader left
 // out past the font's budget (as the TrueType import names its own); empty

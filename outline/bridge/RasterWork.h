@@ -41,6 +41,9 @@ public:
     explicit CRasterWork(uint64_t budget) : mBudget(budget) {}
     // False, and nothing charged, when the cost passes what is left.
     bool Charge(uint64_t cost);
+    // Raises the budget to `budget` when that is more: for a drawing that
+    // learns its font's outlines as it draws them.
+    void Raise(uint64_t budget) { mBudget = budget > mBudget ? budget : mBudget; }
     // How many pictures were refused.
     int32_t Refused() const { return mRefused; }
 

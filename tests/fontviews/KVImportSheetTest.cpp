@@ -43,6 +43,29 @@ std::unique_ptr<GLYPH> Square(const char* name, int32_t unicode, int16_t size, i
     return g;
 }
 
+// A hundred bars 40 units wide and 32 em-heights tall, every other one
+// leaning the other way so that they cross.
+std::unique_ptr<GLYPH> CrossingBars(char letter)
+{
+    auto g = std::make_unique<GLYPH>(1);
+    KVLinkGlyph handle;
+    handle.glyph = g.get();
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        const int32_t x = i * 300, low = i % 2 == 0 ? -16000 : 16000;
+        KVLinkAddMoveNode(&handle, KVPackPoint(x, low));
+        KVLinkAddLineNode(&handle, KVPackPoint(30000 - x, -low));
+        KVLinkAddLineNode(&handle, KVPackPoint(30040 - x, -low));
+        KVLinkAddLineNode(&handle, KVPackPoint(x + 40, low));
+    }
+    handle.glyph = nullptr;
+    const char name[2] = {letter, 0};
+    g->SetName(name, 1);
+    g->AddUnicode(letter);
+    g->advances[0].x = 500;
+    return g;
+}
+
 // Two fonts of squares at 1000 units per em: "Quire Sans" with an ascender
 // of 800 and no descender, and a second without names.
 FakeKeroviaFonts Served()
@@ -385,4 +408,29 @@ TEST_F(KVImport, SampleTextBeyondUnicodeIsNoCharacter)
     EXPECT_EQ(u'B', beyond.back());
     for (const char16_t c : beyond)
         EXPECT_TRUE(c < 0xD800 || c > 0xDFFF) << int(c);
+}
+
+// Importing glyphs whose pictures would cost FreeType far more than outlines
+// of their size may: the fonts are made, the glyphs past the drawing budget
+// of each size left empty, and one message names them at every size.
+TEST_F(KVImport, GlyphsCostlierToDrawThanTheirSizeMayAreNamedOnce)
+{
+    FakeKeroviaFonts served;
+    served.fonts.resize(1);
+    served.fonts[0].strings[kKVStrFaceName] = "Bars";
+    served.fonts[0].numbers[kKVNumUnitsPerEm] = 1000;
+    for (const char letter : std::string("ABCDEFGH"))
+        served.fonts[0].glyphs.push_back(CrossingBars(letter));
+    FakeKeroviaEditor editor([&](const Bytes& r) { return served.Answer(r); });
+    SAppOptions::Current()->MultiPointSizes = "12 18";
+    CKVImportSheet dialog;
+    Run(dialog, [&](CKVImportSheet& d) { Click(d, IDOK); });
+    const std::vector<std::unique_ptr<CBmpFont>> fonts = dialog.TakeFonts();
+    ASSERT_EQ(2u, fonts.size());
+    ASSERT_EQ(1u, mApp.texts.size());
+    EXPECT_NE(std::string::npos,
+              mApp.texts[0].find("These glyphs would cost more to draw than outlines of the font's size may"))
+        << mApp.texts[0];
+    EXPECT_NE(std::string::npos, mApp.texts[0].find("at 12 pixels")) << mApp.texts[0];
+    EXPECT_NE(std::string::npos, mApp.texts[0].find("at 18 pixels")) << mApp.texts[0];
 }

@@ -48,6 +48,28 @@ std::unique_ptr<GLYPH> Square(const char* name, int32_t unicode, int16_t size, i
     return g;
 }
 
+// A hundred bars 40 units wide and 32 em-heights tall, every other one
+// leaning the other way so that they cross: few points, every row of its
+// picture crowded with edges that change places row by row.
+std::unique_ptr<GLYPH> CrossingBars(const std::string& name)
+{
+    auto g = std::make_unique<GLYPH>(1);
+    KVLinkGlyph handle;
+    handle.glyph = g.get();
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        const int32_t x = i * 300, low = i % 2 == 0 ? -16000 : 16000;
+        KVLinkAddMoveNode(&handle, KVPackPoint(x, low));
+        KVLinkAddLineNode(&handle, KVPackPoint(30000 - x, -low));
+        KVLinkAddLineNode(&handle, KVPackPoint(30040 - x, -low));
+        KVLinkAddLineNode(&handle, KVPackPoint(x + 40, low));
+    }
+    handle.glyph = nullptr;
+    g->SetName(name.c_str(), 1);
+    g->advances[0].x = 500;
+    return g;
+}
+
 void Kern(GLYPH& g, int32_t right, int16_t value)
 {
     if (!g.keyedValues)
@@ -430,5 +452,40 @@ TEST(FontImporter, UnreadableGlyphsCancelAndEmptySources)
         GappedImporter importer(0);
         EXPECT_EQ(nullptr, importer.BuildFont(12));
         EXPECT_EQ(std::vector<std::string>{"No glyphs to import"}, app.messages);
+    }
+}
+
+// Glyphs whose pictures would cost FreeType far more than outlines of their
+// size may (each a tenth of a second or more) are drawn within that budget:
+// the glyphs past it are left empty, and named at each size in one message.
+TEST(KeroviaFontImporter, DrawsWithinWhatTheOutlinesMayCost)
+{
+    FakeKeroviaFonts served;
+    FakeKeroviaFont font;
+    font.strings[kKVStrFamilyName] = "Bars";
+    font.numbers[kKVNumUnitsPerEm] = 1000;
+    constexpr int32_t kGlyphs = 30;
+    for (int32_t i = 0; i < kGlyphs; ++i)
+        font.glyphs.push_back(CrossingBars("bars" + std::to_string(i)));
+    served.fonts.push_back(std::move(font));
+    FakeKeroviaEditor editor([&](const Bytes& r) { return served.Answer(r); });
+    for (const int32_t depth : {1, 8})
+    {
+        SCOPED_TRACE(depth);
+        CRecordingServices app;
+        CKeroviaFontImporter importer(Choice(depth, false));
+        std::unique_ptr<CBmpFont> built = ImportOne(importer, 12);
+        ASSERT_TRUE(built);
+        ASSERT_EQ(kGlyphs, built->GetGlyphCount());
+        int32_t drawn = 0;
+        for (int32_t i = 0; i < kGlyphs; ++i)
+            drawn += built->GetGlyph(i)->HasBitmap() ? 1 : 0;
+        EXPECT_LT(drawn, 4);
+        const std::string told = importer.DescribeOverworked();
+        EXPECT_NE(told.find("These glyphs would cost more to draw than outlines of the font's size may"),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find("and were left empty: bars"), std::string::npos) << told;
+        EXPECT_NE(told.find(" at 12 pixels"), std::string::npos) << told;
     }
 }
