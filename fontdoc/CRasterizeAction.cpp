@@ -28,7 +28,8 @@ CRasterizeAction::CRasterizeAction(bool detached, CBmpFont* font, int32_t titleI
             if (const CGlyph* glyph = font->GetGlyph(i); glyph && glyph->HasOutline())
                 points += static_cast<uint64_t>(std::max(0, glyph->GetOutline()->GetPointCount()));
     }
-    mDrawing = std::make_unique<CRasterWork>(FontDrawingBudget(points, std::max(mPixelsX, mPixelsY)));
+    mDrawing = std::make_unique<CRasterWork>(FontDrawingBudget(points, std::max(mPixelsX, mPixelsY)),
+                                             std::max(mPixelsX, mPixelsY));
 }
 
 CRasterizeAction::~CRasterizeAction() = default;

@@ -296,7 +296,7 @@ void CKeroviaFontImporter::BeginGlyphs()
 {
     const double pixels = mFont ? mFont->GetDimensions().PIXEL_SIZE : 1;
     mDrawnPoints = 0;
-    mDrawing = std::make_unique<CRasterWork>(FontDrawingBudget(0, pixels));
+    mDrawing = std::make_unique<CRasterWork>(FontDrawingBudget(0, pixels), pixels);
 }
 
 std::string CKeroviaFontImporter::DescribeOverworked() const

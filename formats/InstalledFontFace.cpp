@@ -78,7 +78,8 @@ constexpr int64_t kLargestToolkitPixels = 256;
 } // namespace
 
 CRenderWork::CRenderWork(FT_Face face, int32_t pixels, bool grey)
-    : mBudget(FontOutlineBudget(FaceFileBytes(face)) * static_cast<uint64_t>(std::max(1, pixels) + 2)), mGrey(grey)
+    : mBudget(SizeDrawingBudget(FontOutlineBudget(FaceFileBytes(face)), std::max(1, pixels))),
+      mPixels(std::max(1, pixels)), mGrey(grey)
 {
 }
 
@@ -92,8 +93,18 @@ bool CRenderWork::Charge(const FT_GlyphSlotRec_* slot)
     if (PointsOf(slot->outline) * std::max<uint64_t>(1, slot->bitmap.rows) > left)
         return false;
     const uint64_t cost =
-        RasterWork(slot->outline, 64, slot->bitmap_top, slot->bitmap.rows, slot->bitmap.width, mGrey, mRows);
+        RasterWork(slot->outline, 64, slot->bitmap_top, slot->bitmap.rows, slot->bitmap.width, mGrey, mRows) +
+        PictureAreaCost(static_cast<uint64_t>(slot->bitmap.rows) * slot->bitmap.width, mPixels);
     if (cost > left)
+        return false;
+    mSpent += cost;
+    return true;
+}
+
+bool CRenderWork::Keep(uint64_t pixels)
+{
+    const uint64_t cost = PictureAreaCost(pixels, mPixels);
+    if (cost > mBudget - mSpent)
         return false;
     mSpent += cost;
     return true;

@@ -44,11 +44,12 @@ std::optional<COutlineAccount> PlanFaceOutlines(FT_FaceRec_* face, int32_t glyph
 std::optional<COutlineAccount> PlanFaceOutlines(FT_FaceRec_* face, int32_t glyphCount, SfntGlyphTables& tables);
 
 // The rendering work of one size of a face (or of one sample drawn of it),
-// each picture charged what FreeType's rasterisers spend on it (see
-// RasterWork). A size may cost what the points a face of its file's size
-// may hold would, each covering the size's rows and two more: real glyphs
-// stay well within that, a glyph that reaches far beyond its em or crowds
-// its rows with edges does not.
+// each picture charged what FreeType's rasterisers spend on it (RasterWork)
+// and what keeping it costs (PictureAreaCost). A size may cost what the
+// points a face of its file's size may hold would, each covering the size's
+// rows and two more (SizeDrawingBudget): real glyphs stay well within that,
+// a glyph that reaches far beyond its em or crowds its rows with edges does
+// not.
 class CRenderWork
 {
 public:
@@ -57,10 +58,14 @@ public:
     // nothing charged, when it passes what is left (it is not to be drawn).
     // A picture of a bitmap strike costs nothing.
     bool Charge(const FT_GlyphSlotRec_* slot);
+    // Charges keeping a picture of that many pixels drawn before (a glyph
+    // that repeats another); false, and nothing charged, past what is left.
+    bool Keep(uint64_t pixels);
 
 private:
     uint64_t mBudget;
     uint64_t mSpent = 0;
+    int32_t mPixels;
     bool mGrey;
     std::vector<int64_t> mRows; // the cells of each row, as differences
 };

@@ -254,6 +254,12 @@ void TakeBox(FT_GlyphSlot slot, InstalledGlyphBitmap& out)
     TakeAdvance(slot, out);
 }
 
+// The pixels a picture of ours keeps (its rows padded to 32 bits).
+uint64_t KeptPixels(const InstalledGlyphBitmap& bitmap)
+{
+    return bitmap.bytes.size() * (bitmap.depth == 1 ? 8 : 1);
+}
+
 // The rendered bitmap of the glyph slot in our layout; false when its pixels
 // cannot be taken.
 bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, CBlockArena& store, InstalledGlyphBitmap& out)
@@ -726,6 +732,12 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
                         continue;
                     counted[static_cast<size_t>(g)] = counted[static_cast<size_t>(e)];
                 }
+                // The same picture again: kept once more.
+                if (!drawing.Keep(KeptPixels(bitmaps[static_cast<size_t>(e)])))
+                {
+                    data->overworked.push_back({g, pixels});
+                    continue;
+                }
                 bitmap = bitmaps[static_cast<size_t>(e)];
                 continue;
             }
@@ -754,6 +766,12 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
                                 slot->format == FT_GLYPH_FORMAT_OUTLINE;
             if (lookUp && rendered.Find(slot->outline, bitmap))
             {
+                if (!drawing.Keep(KeptPixels(bitmap)))
+                {
+                    bitmap = InstalledGlyphBitmap{};
+                    data->overworked.push_back({g, pixels});
+                    continue;
+                }
                 TakeAdvance(slot, bitmap);
                 bitmap.pixelSize = pixels;
                 continue;

@@ -123,7 +123,7 @@ std::vector<int32_t> RenderGlyphOutlines(CBmpFont& font, int32_t first)
     for (int32_t i = std::max(0, first); i < font.GetGlyphCount(); ++i)
         if (const CGlyph* glyph = font.GetGlyph(i); glyph && glyph->HasOutline())
             points += static_cast<uint64_t>(std::max(0, glyph->GetOutline()->GetPointCount()));
-    CRasterWork drawing(FontDrawingBudget(points, std::max(xPixels, yPixels)));
+    CRasterWork drawing(FontDrawingBudget(points, std::max(xPixels, yPixels)), std::max(xPixels, yPixels));
     const StRasterWork charged(drawing);
     for (int32_t i = std::max(0, first); i < font.GetGlyphCount(); ++i) {
         CGlyph* glyph = font.GetGlyph(i);

@@ -373,6 +373,31 @@ def crowded_rows():
     save_unmeasured(fb, os.path.join(OUT, "rows-crowded.ttf"), 1, 1)
 
 
+def large_pictures():
+    # 1,500 glyphs, each one component of "square", a square 32 em-heights
+    # a side: four points, but a picture of a thousand times an em-square's
+    # pixels at every size.
+    names = ["square"] + ["g%04d" % i for i in range(1500)]
+    order = [".notdef"] + names
+    empty = _g_l_y_f.Glyph()
+    fb = tt_font(order, {n: empty for n in order}, {0x41 + i: names[1 + i] for i in range(26)})
+    pen = TTGlyphPen(None)
+    pen.moveTo((-16000, -16000))
+    pen.lineTo((-16000, 16000))
+    pen.lineTo((16000, 16000))
+    pen.lineTo((16000, -16000))
+    pen.closePath()
+    glyf = fb.font["glyf"]
+    glyf.glyphs[".notdef"] = triangle()
+    square = pen.glyph()
+    square.recalcBounds(None)
+    glyf.glyphs["square"] = square
+    one = struct.pack(">hhhhhHHbb", -1, -16000, -16000, 16000, 16000, 0x0002, 1, 0, 0)
+    for n in names[1:]:
+        glyf.glyphs[n] = _g_l_y_f.Glyph(one)
+    save_unmeasured(fb, os.path.join(OUT, "pictures-far-past-the-em.ttf"), 1, 1)
+
+
 def collection_of_one_face(fb, faces):
     """The bytes of a font collection of `faces` faces, all at the one face
     the builder makes."""
@@ -724,7 +749,8 @@ def main():
         large()
         return
     for make in (bdf, pcf, fnt, fon, palm, sfnt_bitmap, sfp, pqb, template, lumiglyph, project, pictures,
-                 outline_fonts, lattice_over_empty, collection_of_a_large_face, subroutine_points, crowded_rows):
+                 outline_fonts, lattice_over_empty, collection_of_a_large_face, subroutine_points, crowded_rows,
+                 large_pictures):
         make()
     # 2,000 glyphs, each one component of a glyph of 30,000 points.
     components_of_one_glyph(os.path.join(OUT, "components-2k.ttf"), 2000, 30000)

@@ -143,10 +143,23 @@ uint64_t PictureWorkLimit(int64_t height)
     return kLargestGlyphPoints * static_cast<uint64_t>(std::max<int64_t>(1, height));
 }
 
+uint64_t PictureAreaCost(uint64_t area, double pixels)
+{
+    const double size = std::isfinite(pixels) ? std::clamp(pixels, 1.0, 65536.0) : 1.0;
+    const double cost = static_cast<double>(area) * 64 / size;
+    return cost >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(cost);
+}
+
+uint64_t SizeDrawingBudget(uint64_t outlineBudget, double pixels)
+{
+    const double rows = std::ceil(std::isfinite(pixels) ? std::clamp(pixels, 1.0, 65536.0) : 1.0);
+    const double budget = static_cast<double>(outlineBudget) * (rows + 2) * std::max(1.0, rows / 256);
+    return budget >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(budget);
+}
+
 uint64_t FontDrawingBudget(uint64_t points, double pixels)
 {
-    const double rows = std::isfinite(pixels) ? std::clamp(pixels, 1.0, 65536.0) : 1.0;
-    return FontOutlineBudget(points) * static_cast<uint64_t>(std::ceil(rows) + 2);
+    return SizeDrawingBudget(FontOutlineBudget(points), pixels);
 }
 
 bool CRasterWork::Charge(uint64_t cost)
@@ -158,6 +171,12 @@ bool CRasterWork::Charge(uint64_t cost)
     }
     mSpent += cost;
     return true;
+}
+
+bool CRasterWork::ChargePicture(uint64_t cost, uint64_t area)
+{
+    const uint64_t kept = mPixels > 0 ? PictureAreaCost(area, mPixels) : 0;
+    return Charge(cost > UINT64_MAX - kept ? UINT64_MAX : cost + kept);
 }
 
 StRasterWork::StRasterWork(CRasterWork& work) : mOuter(gCurrent)
@@ -180,5 +199,7 @@ bool ChargeRasterWork(const FT_Outline& outline, int64_t height, int64_t width, 
             gCurrent->Charge(UINT64_MAX); // counted as refused
         return false;
     }
-    return !gCurrent || gCurrent->Charge(cost);
+    return !gCurrent ||
+           gCurrent->ChargePicture(cost, static_cast<uint64_t>(std::max<int64_t>(0, height)) *
+                                             static_cast<uint64_t>(std::max<int64_t>(0, width)));
 }

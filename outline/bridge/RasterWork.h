@@ -27,9 +27,20 @@ uint64_t RasterWork(const FT_Outline_& outline, int64_t perPixel, int64_t top, i
 // would over its rows. A real glyph stays far within it.
 uint64_t PictureWorkLimit(int64_t height);
 
+// What keeping a picture of `area` pixels costs at a size of `pixels`: 64
+// for each pixel of the size. A size's budget then holds a picture of a
+// whole em-square for every 64 points of the budget, whatever the size, and
+// far fewer pictures of glyphs that reach many em-heights each way.
+uint64_t PictureAreaCost(uint64_t area, double pixels);
+
+// The rendering budget of one size of a font whose outline budget is
+// `outlineBudget`: those points, each covering the size's rows and two more.
+// Above 256 pixels it grows in proportion to the size as well: a real
+// glyph's pictures then take more and more bands in greys, each walking the
+// segments reaching into it.
+uint64_t SizeDrawingBudget(uint64_t outlineBudget, double pixels);
 // The rendering budget of an operation that draws the outlines of a font at
-// one size: the outline budget of a font file of as many bytes as its
-// outlines hold points, each of those covering the size's rows and two more.
+// one size: that of a font file of as many bytes as its outlines hold points.
 uint64_t FontDrawingBudget(uint64_t points, double pixels);
 
 // The rendering work of an operation that draws many outlines: pictures are
@@ -38,9 +49,12 @@ uint64_t FontDrawingBudget(uint64_t points, double pixels);
 class CRasterWork
 {
 public:
-    explicit CRasterWork(uint64_t budget) : mBudget(budget) {}
+    // `pixels`, the size drawn at, charges each picture's area as well.
+    explicit CRasterWork(uint64_t budget, double pixels = 0) : mBudget(budget), mPixels(pixels) {}
     // False, and nothing charged, when the cost passes what is left.
     bool Charge(uint64_t cost);
+    // Charges a picture: its drawing's cost and, at a size, its area.
+    bool ChargePicture(uint64_t cost, uint64_t area);
     // Raises the budget to `budget` when that is more: for a drawing that
     // learns its font's outlines as it draws them.
     void Raise(uint64_t budget) { mBudget = budget > mBudget ? budget : mBudget; }
@@ -49,6 +63,7 @@ public:
 
 private:
     uint64_t mBudget;
+    double mPixels;
     uint64_t mSpent = 0;
     int32_t mRefused = 0;
 };

@@ -871,6 +871,25 @@ TEST(InstalledFontReader, APicturesWorkIsBoundedByItsPointsForEachRowAndItsBands
         EXPECT_EQ(sampler.Refusal(), kSampleGlyphsPastLimits);
     }
 
+    // 1,500 letters of a square 32 em-heights a side: four points each, but
+    // at 36 points (48 pixels) a picture of 2.4 million pixels. The pictures
+    // a size keeps stay within its budget, repeated ones too.
+    const fs::path large = fs::path(PM_TEST_DATA) / "hostile" / "pictures-far-past-the-em.ttf";
+    ASSERT_TRUE(fs::exists(large));
+    for (const int depth : {1, 8})
+    {
+        SCOPED_TRACE(depth);
+        InstalledFontSettings settings = Settings(depth == 1 ? 1 : 2, depth);
+        settings.sizes = {36};
+        const std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(large), settings);
+        ASSERT_TRUE(data);
+        uint64_t kept = 0;
+        for (const InstalledGlyphBitmap& b : data->bitmaps[0])
+            kept += b.bytes.size();
+        EXPECT_LT(kept, uint64_t{64} << 20);
+        EXPECT_GT(data->overworked.size(), 1400U);
+    }
+
     const fs::path real[] = {
         kDejaVu,
         "/usr/share/fonts/opentype/urw-base35/C059-BdIta.otf",

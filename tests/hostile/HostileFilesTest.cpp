@@ -536,6 +536,11 @@ const SOutlineFontCase kOutlineFonts[] = {
     // Letters made of a glyph of a hundred crossing bars, 32 em-heights
     // tall: few points, but every row of its picture crowded with edges.
     {"rows-crowded.ttf", {true, true, true, true, true}, {"", kCostlyOutlines, kCostly, kCostly, nullptr}},
+    // 1,500 letters of a square 32 em-heights a side: four points, but a
+    // picture of a thousand em-squares' pixels at every size.
+    {"pictures-far-past-the-em.ttf",
+     {true, true, true, true, true},
+     {"", kCostlyOutlines, kCostly, kCostly, nullptr}},
     // Glyphs of one component each, of a glyph of many points.
     {"components-2k.ttf",
      {true, true, true, true, true},
