@@ -341,6 +341,23 @@ def components_of_one_glyph(path, glyphs, points):
     save_unmeasured(fb, path, 1, 1)
 
 
+def letters_of_one_glyph(path, base, pen, names, cmap):
+    """Saves a font whose glyphs `names` are each one component of `base`,
+    the glyph drawn with `pen`, with the character map `cmap`."""
+    order = [".notdef", base] + names
+    empty = _g_l_y_f.Glyph()
+    fb = tt_font(order, {n: empty for n in order}, cmap)
+    glyf = fb.font["glyf"]
+    glyf.glyphs[".notdef"] = triangle()
+    drawn = pen.glyph()
+    drawn.recalcBounds(None)
+    glyf.glyphs[base] = drawn
+    one = struct.pack(">hhhhhHHbb", -1, drawn.xMin, drawn.yMin, drawn.xMax, drawn.yMax, 0x0002, 1, 0, 0)
+    for n in names:
+        glyf.glyphs[n] = _g_l_y_f.Glyph(one)
+    save_unmeasured(fb, path, 1, 1)
+
+
 def crowded_rows():
     # Every letter is one component of "bars", a hundred slanted bars 40
     # units wide, each 32 em-heights tall, every other one leaning the other
@@ -349,10 +366,6 @@ def crowded_rows():
     # white rasteriser sorts them again on every row; a grey one draws the
     # picture in thin bands, walking every bar over all its rows for each.
     letters = [chr(c) for c in range(0x41, 0x5B)] + [chr(c) for c in range(0x61, 0x7B)]
-    names = ["bars"] + ["u%04X" % ord(c) for c in letters]
-    order = [".notdef"] + names
-    empty = _g_l_y_f.Glyph()
-    fb = tt_font(order, {n: empty for n in order}, {ord(c): "u%04X" % ord(c) for c in letters})
     pen = TTGlyphPen(None)
     for i in range(100):
         x = i * 300
@@ -362,40 +375,24 @@ def crowded_rows():
         pen.lineTo((30040 - x, high))
         pen.lineTo((x + 40, low))
         pen.closePath()
-    glyf = fb.font["glyf"]
-    glyf.glyphs[".notdef"] = triangle()
-    bars = pen.glyph()
-    bars.recalcBounds(None)
-    glyf.glyphs["bars"] = bars
-    one = struct.pack(">hhhhhHHbb", -1, 0, -16000, 30040, 16000, 0x0002, 1, 0, 0)
-    for n in names[1:]:
-        glyf.glyphs[n] = _g_l_y_f.Glyph(one)
-    save_unmeasured(fb, os.path.join(OUT, "rows-crowded.ttf"), 1, 1)
+    names = ["u%04X" % ord(c) for c in letters]
+    letters_of_one_glyph(os.path.join(OUT, "rows-crowded.ttf"), "bars", pen, names,
+                         {ord(c): "u%04X" % ord(c) for c in letters})
 
 
 def large_pictures():
     # 1,500 glyphs, each one component of "square", a square 32 em-heights
     # a side: four points, but a picture of a thousand times an em-square's
     # pixels at every size.
-    names = ["square"] + ["g%04d" % i for i in range(1500)]
-    order = [".notdef"] + names
-    empty = _g_l_y_f.Glyph()
-    fb = tt_font(order, {n: empty for n in order}, {0x41 + i: names[1 + i] for i in range(26)})
     pen = TTGlyphPen(None)
     pen.moveTo((-16000, -16000))
     pen.lineTo((-16000, 16000))
     pen.lineTo((16000, 16000))
     pen.lineTo((16000, -16000))
     pen.closePath()
-    glyf = fb.font["glyf"]
-    glyf.glyphs[".notdef"] = triangle()
-    square = pen.glyph()
-    square.recalcBounds(None)
-    glyf.glyphs["square"] = square
-    one = struct.pack(">hhhhhHHbb", -1, -16000, -16000, 16000, 16000, 0x0002, 1, 0, 0)
-    for n in names[1:]:
-        glyf.glyphs[n] = _g_l_y_f.Glyph(one)
-    save_unmeasured(fb, os.path.join(OUT, "pictures-far-past-the-em.ttf"), 1, 1)
+    names = ["g%04d" % i for i in range(1500)]
+    letters_of_one_glyph(os.path.join(OUT, "pictures-far-past-the-em.ttf"), "square", pen, names,
+                         {0x41 + i: names[i] for i in range(26)})
 
 
 def collection_of_one_face(fb, faces):

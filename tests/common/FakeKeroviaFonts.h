@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "outline/bridge/KVClient.h"
+#include "outline/bridge/KVLinkCommands.h"
+#include "outline/bridge/KVLinkGlyph.h"
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
 #include "tests/common/FakeKeroviaEditor.h"
@@ -129,3 +131,28 @@ struct FakeKeroviaFonts
         }
     }
 };
+
+// A glyph of a hundred bars 40 units wide and 32 em-heights tall (at 1000
+// units per em), every other one leaning the other way so that they cross:
+// few points, but every row of its picture crowded with edges that change
+// places row by row. `unicode` 0 for none.
+inline std::unique_ptr<GLYPH> CrossingBarsGlyph(const std::string& name, int32_t unicode = 0)
+{
+    auto g = std::make_unique<GLYPH>(1);
+    KVLinkGlyph handle;
+    handle.glyph = g.get();
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        const int32_t x = i * 300, low = i % 2 == 0 ? -16000 : 16000;
+        KVLinkAddMoveNode(&handle, KVPackPoint(x, low));
+        KVLinkAddLineNode(&handle, KVPackPoint(30000 - x, -low));
+        KVLinkAddLineNode(&handle, KVPackPoint(30040 - x, -low));
+        KVLinkAddLineNode(&handle, KVPackPoint(x + 40, low));
+    }
+    handle.glyph = nullptr;
+    g->SetName(name.c_str(), 1);
+    if (unicode)
+        g->AddUnicode(unicode);
+    g->advances[0].x = 500;
+    return g;
+}

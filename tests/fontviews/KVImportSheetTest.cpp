@@ -43,29 +43,6 @@ std::unique_ptr<GLYPH> Square(const char* name, int32_t unicode, int16_t size, i
     return g;
 }
 
-// A hundred bars 40 units wide and 32 em-heights tall, every other one
-// leaning the other way so that they cross.
-std::unique_ptr<GLYPH> CrossingBars(char letter)
-{
-    auto g = std::make_unique<GLYPH>(1);
-    KVLinkGlyph handle;
-    handle.glyph = g.get();
-    for (int32_t i = 0; i < 100; ++i)
-    {
-        const int32_t x = i * 300, low = i % 2 == 0 ? -16000 : 16000;
-        KVLinkAddMoveNode(&handle, KVPackPoint(x, low));
-        KVLinkAddLineNode(&handle, KVPackPoint(30000 - x, -low));
-        KVLinkAddLineNode(&handle, KVPackPoint(30040 - x, -low));
-        KVLinkAddLineNode(&handle, KVPackPoint(x + 40, low));
-    }
-    handle.glyph = nullptr;
-    const char name[2] = {letter, 0};
-    g->SetName(name, 1);
-    g->AddUnicode(letter);
-    g->advances[0].x = 500;
-    return g;
-}
-
 // Two fonts of squares at 1000 units per em: "Quire Sans" with an ascender
 // of 800 and no descender, and a second without names.
 FakeKeroviaFonts Served()
@@ -420,7 +397,7 @@ TEST_F(KVImport, GlyphsCostlierToDrawThanTheirSizeMayAreNamedOnce)
     served.fonts[0].strings[kKVStrFaceName] = "Bars";
     served.fonts[0].numbers[kKVNumUnitsPerEm] = 1000;
     for (const char letter : std::string("ABCDEFGH"))
-        served.fonts[0].glyphs.push_back(CrossingBars(letter));
+        served.fonts[0].glyphs.push_back(CrossingBarsGlyph(std::string(1, letter), letter));
     FakeKeroviaEditor editor([&](const Bytes& r) { return served.Answer(r); });
     SAppOptions::Current()->MultiPointSizes = "12 18";
     CKVImportSheet dialog;

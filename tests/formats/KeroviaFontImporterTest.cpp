@@ -48,28 +48,6 @@ std::unique_ptr<GLYPH> Square(const char* name, int32_t unicode, int16_t size, i
     return g;
 }
 
-// A hundred bars 40 units wide and 32 em-heights tall, every other one
-// leaning the other way so that they cross: few points, every row of its
-// picture crowded with edges that change places row by row.
-std::unique_ptr<GLYPH> CrossingBars(const std::string& name)
-{
-    auto g = std::make_unique<GLYPH>(1);
-    KVLinkGlyph handle;
-    handle.glyph = g.get();
-    for (int32_t i = 0; i < 100; ++i)
-    {
-        const int32_t x = i * 300, low = i % 2 == 0 ? -16000 : 16000;
-        KVLinkAddMoveNode(&handle, KVPackPoint(x, low));
-        KVLinkAddLineNode(&handle, KVPackPoint(30000 - x, -low));
-        KVLinkAddLineNode(&handle, KVPackPoint(30040 - x, -low));
-        KVLinkAddLineNode(&handle, KVPackPoint(x + 40, low));
-    }
-    handle.glyph = nullptr;
-    g->SetName(name.c_str(), 1);
-    g->advances[0].x = 500;
-    return g;
-}
-
 void Kern(GLYPH& g, int32_t right, int16_t value)
 {
     if (!g.keyedValues)
@@ -466,7 +444,7 @@ TEST(KeroviaFontImporter, DrawsWithinWhatTheOutlinesMayCost)
     font.numbers[kKVNumUnitsPerEm] = 1000;
     constexpr int32_t kGlyphs = 30;
     for (int32_t i = 0; i < kGlyphs; ++i)
-        font.glyphs.push_back(CrossingBars("bars" + std::to_string(i)));
+        font.glyphs.push_back(CrossingBarsGlyph("bars" + std::to_string(i)));
     served.fonts.push_back(std::move(font));
     FakeKeroviaEditor editor([&](const Bytes& r) { return served.Answer(r); });
     for (const int32_t depth : {1, 8})
