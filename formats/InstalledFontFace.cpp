@@ -92,12 +92,12 @@ bool CRenderWork::Charge(const FT_GlyphSlotRec_* slot)
     const uint64_t left = mBudget - mSpent;
     if (PointsOf(slot->outline) * std::max<uint64_t>(1, slot->bitmap.rows) > left)
         return false;
-    const uint64_t cost =
-        RasterWork(slot->outline, 64, slot->bitmap_top, slot->bitmap.rows, slot->bitmap.width, mGrey, mRows) +
-        PictureAreaCost(static_cast<uint64_t>(slot->bitmap.rows) * slot->bitmap.width, mPixels);
-    if (cost > left)
+    const uint64_t work =
+        RasterWork(slot->outline, 64, slot->bitmap_top, slot->bitmap.rows, slot->bitmap.width, mGrey, mRows);
+    const uint64_t kept = PictureAreaCost(static_cast<uint64_t>(slot->bitmap.rows) * slot->bitmap.width, mPixels);
+    if (work > left || kept > left - work)
         return false;
-    mSpent += cost;
+    mSpent += work + kept;
     return true;
 }
 

@@ -24,6 +24,10 @@ constexpr uint64_t kCrossingsShare = 2;
 // The points of the largest glyph.
 constexpr uint64_t kLargestGlyphPoints = 32767;
 
+// The rows of the tallest picture that is counted: taller ones are past
+// every limit (FreeType draws none taller than 32,767 rows of its own).
+constexpr int64_t kMostRows = 65536;
+
 thread_local CRasterWork* gCurrent = nullptr;
 
 // Floor of a / b, b > 0.
@@ -52,10 +56,7 @@ void ForEachSegment(const FT_Outline& outline, Segment segment)
         first = last + 1;
     }
 }
-} // namespace
 
-namespace
-{
 // RasterWork for points in 26.6 (`kSixtyFourths`, the rasterisers' own
 // case) or in units `perPixel` to a pixel.
 template <bool kSixtyFourths>
@@ -125,6 +126,8 @@ uint64_t RasterWork(const FT_Outline& outline, int64_t perPixel, int64_t top, in
     if (height <= 0 || perPixel <= 0 || outline.n_points <= 0 || outline.n_contours <= 0 || !outline.points ||
         !outline.contours)
         return passes;
+    if (height > kMostRows)
+        return UINT64_MAX;
     // A picture too small for its rows to be crowded is charged its points'
     // passes alone. In greys, one band: each segment is walked once, and
     // the picture costs at most three times those. In black and white, a

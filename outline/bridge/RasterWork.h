@@ -18,7 +18,8 @@ struct FT_Outline_;
 // The work of drawing the outline in a picture of `height` rows and `width`
 // columns whose top edge is at pixel row `top` (y up), its points taking
 // `perPixel` of their units to a pixel (64 for 26.6), in greys or in black
-// and white. `rows` is scratch space. One pass over the points and one over
+// and white (the most a number holds for a picture of more than 65,536
+// rows). `rows` is scratch space. One pass over the points and one over
 // the rows.
 uint64_t RasterWork(const FT_Outline_& outline, int64_t perPixel, int64_t top, int64_t height, int64_t width,
                     bool grey, std::vector<int64_t>& rows);
