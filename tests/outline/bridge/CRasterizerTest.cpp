@@ -440,6 +440,19 @@ TEST(RasterWork, CountsWhatCrowdedRowsCostTheRasterisers)
     // Upright bars side by side stay sorted: only greys pay for them.
     EXPECT_GT(work(Bars(false), true), 30.0);
     EXPECT_GT(PictureWorkLimit(512), 32767U * 511);
+    // A picture of more than 65,536 rows is past every limit, uncounted.
+    FT_Vector points[] = {{0, 0}, {0, 64 * 70000}, {64, 0}};
+    short ends[] = {2};
+    char tags[] = {1, 1, 1};
+    FT_Outline tall{};
+    tall.n_points = 3;
+    tall.n_contours = 1;
+    tall.points = points;
+    tall.tags = tags;
+    tall.contours = ends;
+    for (const bool grey : {false, true})
+        EXPECT_EQ(RasterWork(tall, 64, 70000, 70000, 1, grey, rows), UINT64_MAX);
+    EXPECT_TRUE(rows.size() < 70000);
 }
 
 // Each picture is drawn within its own limit, and a run of drawings within
