@@ -6,7 +6,6 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "core/AppServices.h"
-#include "formats/CompositeLimits.h"
 #include "formats/OutlineFontServices.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/CRasterizer.h"
@@ -19,17 +18,13 @@ CRasterizeAction::CRasterizeAction(bool detached, CBmpFont* font, int32_t titleI
         mRasterizer = std::make_unique<CBlackWhiteRasterizer>();
     else
         mRasterizer = std::make_unique<CGraysRasterizer>(100);
-    uint64_t points = 0;
     if (font)
     {
         mPixelsX = font->GetDimensions().GetPixelSize(true);
         mPixelsY = font->GetDimensions().GetPixelSize(false);
-        for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
-            if (const CGlyph* glyph = font->GetGlyph(i); glyph && glyph->HasOutline())
-                points += static_cast<uint64_t>(std::max(0, glyph->GetOutline()->GetPointCount()));
     }
-    mDrawing = std::make_unique<CRasterWork>(FontDrawingBudget(points, std::max(mPixelsX, mPixelsY)),
-                                             std::max(mPixelsX, mPixelsY));
+    const int32_t pixels = std::max(mPixelsX, mPixelsY);
+    mDrawing = std::make_unique<CRasterWork>(FontDrawingBudget(font ? OutlinePointCount(*font) : 0, pixels), pixels);
 }
 
 CRasterizeAction::~CRasterizeAction() = default;
@@ -64,14 +59,9 @@ std::unique_ptr<CPixMap> OverWhite(const CPixMap& rendered)
 
 int32_t CRasterizeAction::ChangeGlyph(bool)
 {
-    const int32_t refusedBefore = mDrawing->Refused();
     std::unique_ptr<CPixMap> rendered;
-    {
-        const StRasterWork charged(*mDrawing);
-        rendered.reset(RenderCurrentOutline());
-    }
-    if (mDrawing->Refused() > refusedBefore)
-        mRefused.push_back(static_cast<uint32_t>(std::max(0, mCurrentGlyphNumber)));
+    if (RefusedWithin(*mDrawing, [&] { rendered.reset(RenderCurrentOutline()); }))
+        mRefused.push_back(std::max(0, mCurrentGlyphNumber));
     if (!rendered)
         return 0;
     const int depth = mWork.Depth();
@@ -88,9 +78,5 @@ void CRasterizeAction::EndGlyphs()
     CFontTransformAction::EndGlyphs();
     if (mRefused.empty() || !mFont)
         return;
-    const std::string names = GlyphNameList(mRefused, [this](uint32_t g) {
-        const CGlyph* glyph = mFont->GetGlyph(static_cast<int32_t>(g));
-        return glyph ? glyph->GetName() : std::string();
-    });
-    ShowMessageBox(0, PastDrawingText(names, true), kStrCaption, kMbIconExclamation);
+    ShowMessageBox(0, DescribeOutlinesPastDrawing(*mFont, mRefused, true), kStrCaption, kMbIconExclamation);
 }

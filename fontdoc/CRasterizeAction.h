@@ -38,5 +38,5 @@ protected:
     // The drawing of the run, bounded by what the font's outlines may cost
     // at its size; the glyphs whose pictures it refused.
     std::unique_ptr<CRasterWork> mDrawing;
-    std::vector<uint32_t> mRefused;
+    std::vector<int32_t> mRefused;
 };

@@ -273,13 +273,9 @@ CGlyph* CKeroviaFontImporter::ReadGlyph(int32_t index)
         const double pixels = mFont->GetDimensions().PIXEL_SIZE;
         mDrawnPoints += static_cast<uint64_t>(std::max(0, contour->GetPointCount()));
         mDrawing->Raise(FontDrawingBudget(mDrawnPoints, pixels));
-        const int32_t refusedBefore = mDrawing->Refused();
         std::unique_ptr<CPixMap> rendered;
-        {
-            const StRasterWork charged(*mDrawing);
-            rendered.reset(contour->Render(pixels, pixels, 0, mRasterizer.get(), true, 0));
-        }
-        if (mDrawing->Refused() > refusedBefore)
+        if (RefusedWithin(*mDrawing,
+                          [&] { rendered.reset(contour->Render(pixels, pixels, 0, mRasterizer.get(), true, 0)); }))
             mOverworked.push_back((name[0] ? std::string(name) : "glyph " + std::to_string(index)) + " at " +
                                   std::to_string(mFont->GetDimensions().PIXEL_SIZE) + " pixels");
         if (mChoice.keepOutlines)

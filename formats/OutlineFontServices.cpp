@@ -119,31 +119,26 @@ std::vector<int32_t> RenderGlyphOutlines(CBmpFont& font, int32_t first)
     const bool oneBit = font.GetDepth() < 2 && work.Depth() == 1;
     COneBitRendering bits;
     // The drawing is bounded by what outlines of as many points may cost at the size.
-    uint64_t points = 0;
-    for (int32_t i = std::max(0, first); i < font.GetGlyphCount(); ++i)
-        if (const CGlyph* glyph = font.GetGlyph(i); glyph && glyph->HasOutline())
-            points += static_cast<uint64_t>(std::max(0, glyph->GetOutline()->GetPointCount()));
-    CRasterWork drawing(FontDrawingBudget(points, std::max(xPixels, yPixels)), std::max(xPixels, yPixels));
-    const StRasterWork charged(drawing);
+    CRasterWork drawing(FontDrawingBudget(OutlinePointCount(font, first), std::max(xPixels, yPixels)),
+                        std::max(xPixels, yPixels));
     for (int32_t i = std::max(0, first); i < font.GetGlyphCount(); ++i) {
         CGlyph* glyph = font.GetGlyph(i);
         if (!glyph || !glyph->HasOutline())
             continue;
-        const int32_t refusedBefore = drawing.Refused();
-        const auto tell = [&] {
-            if (drawing.Refused() > refusedBefore)
-                refused.push_back(i);
-        };
         if (oneBit) {
-            if (!glyph->GetOutline()->RenderOneBit(xPixels, yPixels, bits)) {
-                tell();
+            bool drawn = false;
+            if (RefusedWithin(drawing, [&] { drawn = glyph->GetOutline()->RenderOneBit(xPixels, yPixels, bits); }))
+                refused.push_back(i);
+            if (!drawn)
                 continue;
-            }
             if (CopyOneBitRendering(*glyph, bits))
                 continue;
         }
-        std::unique_ptr<CPixMap> rendered(glyph->GetOutline()->Render(xPixels, yPixels, 0, rasterizer.get(), true, 0));
-        tell();
+        std::unique_ptr<CPixMap> rendered;
+        if (RefusedWithin(drawing, [&] {
+                rendered.reset(glyph->GetOutline()->Render(xPixels, yPixels, 0, rasterizer.get(), true, 0));
+            }))
+            refused.push_back(i);
         // The grey rendering's opacity is the coverage already: a 32-bit
         // font keeps it as it is (making it again from the ink would turn
         // every covered pixel opaque).
@@ -153,7 +148,7 @@ std::vector<int32_t> RenderGlyphOutlines(CBmpFont& font, int32_t first)
     return refused;
 }
 
-std::string DescribeOutlinesPastDrawing(const CBmpFont& font, const std::vector<int32_t>& glyphs)
+std::string DescribeOutlinesPastDrawing(const CBmpFont& font, const std::vector<int32_t>& glyphs, bool kept)
 {
     if (glyphs.empty())
         return {};
@@ -163,7 +158,16 @@ std::string DescribeOutlinesPastDrawing(const CBmpFont& font, const std::vector<
                                              const CGlyph* glyph = font.GetGlyph(static_cast<int32_t>(g));
                                              return glyph ? glyph->GetName() : std::string();
                                          }),
-                           false);
+                           kept);
+}
+
+uint64_t OutlinePointCount(const CBmpFont& font, int32_t first)
+{
+    uint64_t points = 0;
+    for (int32_t i = std::max(0, first); i < font.GetGlyphCount(); ++i)
+        if (const CGlyph* glyph = font.GetGlyph(i); glyph && glyph->HasOutline())
+            points += static_cast<uint64_t>(std::max(0, glyph->GetOutline()->GetPointCount()));
+    return points;
 }
 
 std::string PastDrawingText(const std::string& names, bool kept)

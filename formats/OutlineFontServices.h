@@ -24,8 +24,11 @@ public:
 // glyphs left as they were because drawing them would cost more.
 std::vector<int32_t> RenderGlyphOutlines(CBmpFont& font, int32_t first = 0);
 
-// The warning naming those glyphs of the font; empty for none.
-std::string DescribeOutlinesPastDrawing(const CBmpFont& font, const std::vector<int32_t>& glyphs);
+// The warning naming those glyphs of the font, left empty or (`kept`)
+// keeping the bitmaps they had; empty for none.
+std::string DescribeOutlinesPastDrawing(const CBmpFont& font, const std::vector<int32_t>& glyphs, bool kept = false);
+// The points the outlines of the font's glyphs from index first on hold.
+uint64_t OutlinePointCount(const CBmpFont& font, int32_t first = 0);
 // The warning naming glyphs left undrawn because drawing them would cost
 // more than outlines of their font's size may (`names` as GlyphNameList
 // gives them): left empty, or (`kept`) keeping the bitmaps they had.

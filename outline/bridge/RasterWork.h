@@ -83,6 +83,19 @@ private:
     CRasterWork* mOuter;
 };
 
+// Runs `draw` with its drawings charged to the work; true when the work
+// refused a picture of it.
+template <class Draw>
+bool RefusedWithin(CRasterWork& work, Draw draw)
+{
+    const int32_t before = work.Refused();
+    {
+        const StRasterWork charged(work);
+        draw();
+    }
+    return work.Refused() > before;
+}
+
 // Whether the rasterisers may draw the outline (26.6, relative to the
 // picture's bottom-left corner) in a picture of the size: within its own
 // limit and, under a StRasterWork, charged to that work.
