@@ -392,6 +392,37 @@ std::string Desktop::ProgramLog() const
     return s.str();
 }
 
+std::string Desktop::Log(const std::string& name) const
+{
+    std::ifstream in(mWork / name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Desktop::DescribeWindows() const
+{
+    std::stringstream s;
+    const std::optional<std::string> active = ManagerActiveWindow();
+    const auto out = Run("xdotool search --onlyvisible --name .");
+    for (const std::string& window : out ? NonEmptyLines(*out) : std::vector<std::string>{}) {
+        const auto pid = Run("xdotool getwindowpid " + window);
+        const std::vector<std::string> pids = pid ? NonEmptyLines(*pid) : std::vector<std::string>{};
+        s << window << (active == window ? " (active)" : "") << " pid " << (pids.empty() ? "?" : pids.front())
+          << " \"" << WindowName(window) << "\"\n";
+    }
+    return s.str();
+}
+
+std::string Desktop::StacksOf(pid_t pid) const
+{
+    if (pid <= 0 || ::kill(pid, 0) != 0)
+        return "(not running)\n";
+    const auto out = ReadCommand("gdb -p " + std::to_string(pid) +
+                                 " -batch -nx -ex 'set print frame-arguments none' -ex 'thread apply all bt 20' 2>&1 | grep -E '^(Thread|#)'");
+    return out ? std::string(out->begin(), out->end()) : "(gdb did not run)\n";
+}
+
 std::optional<std::string> Desktop::Run(const std::string& command) const
 {
     auto out = ReadCommand("env DISPLAY=" + mServer.Display() + " " + command + " 2>/dev/null");
@@ -406,6 +437,14 @@ std::vector<std::string> Desktop::FindWindows(const std::string& nameRegex) cons
 {
     std::vector<std::string> ids;
     if (auto out = Run("xdotool search --onlyvisible --name " + Quote(nameRegex)))
+        ids = NonEmptyLines(*out);
+    return ids;
+}
+
+std::vector<std::string> Desktop::WindowsOf(pid_t pid) const
+{
+    std::vector<std::string> ids;
+    if (auto out = Run("xdotool search --onlyvisible --pid " + std::to_string(pid)))
         ids = NonEmptyLines(*out);
     return ids;
 }

@@ -130,6 +130,13 @@ public:
     bool ProgramRunning() { return mProgram.Running(); }
     pid_t ProgramPid() const { return mProgram.Pid(); }
     std::string ProgramLog() const;
+    // The text of a log in Work() (as StartAnother names it).
+    std::string Log(const std::string& name) const;
+    // For the reader of a failure: every visible named window (its number,
+    // process and name, the active one marked), and the threads' stacks of
+    // a process that is still running (by gdb).
+    std::string DescribeWindows() const;
+    std::string StacksOf(pid_t pid) const;
 
     // Runs a shell command on this display; its standard output, nullopt on failure.
     std::optional<std::string> Run(const std::string& command) const;
@@ -138,6 +145,8 @@ public:
 
     // Visible top-level windows whose name matches the regular expression.
     std::vector<std::string> FindWindows(const std::string& nameRegex) const;
+    // Visible top-level windows of one process.
+    std::vector<std::string> WindowsOf(pid_t pid) const;
     std::optional<std::string> WaitForWindow(const std::string& nameRegex,
                                              std::chrono::milliseconds timeout = kDefaultPatience) const;
     bool WaitForNoWindow(const std::string& nameRegex, std::chrono::milliseconds timeout = kDefaultPatience) const;

@@ -263,11 +263,12 @@ TEST_F(ShellHandOff, ASecondPlainStartThatEndsLeavesTheHandOffToTheFirst)
     // B starts plain beside A, and ends by its close box (the window manager's Alt+F4).
     ChildProcess second;
     ASSERT_TRUE(mDesktop.StartAnother(second, {"--no-splash"}, "second.log"));
+    // Its own main window, known by its process.
     std::string other;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            for (const std::string& w : mDesktop.FindWindows("^Pixmarque"))
-                if (w != mMain)
+            for (const std::string& w : mDesktop.WindowsOf(second.Pid()))
+                if (mDesktop.WindowName(w).rfind("Pixmarque", 0) == 0)
                     other = w;
             return !other.empty();
         },
@@ -275,10 +276,15 @@ TEST_F(ShellHandOff, ASecondPlainStartThatEndsLeavesTheHandOffToTheFirst)
         << "the second plain start showed no window of its own";
     ASSERT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == other; }, kPatience));
     mDesktop.SettledScreenshot();
-    mDesktop.Key("alt+F4");
+    const std::string before = mDesktop.DescribeWindows();
+    ASSERT_TRUE(mDesktop.Xdo("key --delay 40 alt+F4")) << "xdotool could not press the keys";
     const std::optional<int> ended = second.WaitExit(kPatience);
-    ASSERT_TRUE(ended.has_value()) << "the second program did not end";
-    EXPECT_EQ(*ended, 0);
+    ASSERT_TRUE(ended.has_value()) << "the second program did not end\nwindows before the keys:\n"
+                                   << before << "windows now:\n"
+                                   << mDesktop.DescribeWindows() << "its log:\n"
+                                   << mDesktop.Log("second.log") << "its threads:\n"
+                                   << mDesktop.StacksOf(second.Pid());
+    EXPECT_EQ(*ended, 0) << mDesktop.Log("second.log");
 
     // C with a file hands it to A and ends.
     HandOver(Copy("third.bdf"), "third.log");
