@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -29,12 +30,27 @@ const fs::path& TempFolder()
 
 fs::path MakeTempFileName()
 {
-    std::string pattern = (TempFolder() / "~pqXXXXXX.tmp").string();
+    std::string pattern = (TempFolder() / ("~pq" + std::to_string(::getpid()) + "-XXXXXX.tmp")).string();
     int fd = mkstemps(pattern.data(), 4);
     if (fd < 0)
         return {};
     ::close(fd);
     return fs::path(pattern);
+}
+
+pid_t TempFileOwner(const fs::path& path)
+{
+    // "~pq", the decimal process number, "-", six characters, ".tmp".
+    const std::string name = path.filename().string();
+    constexpr size_t kTail = 11; // "-XXXXXX.tmp"
+    if (name.size() <= 3 + kTail || name.compare(0, 3, "~pq") != 0 || name[name.size() - kTail] != '-' ||
+        name.compare(name.size() - 4, 4, ".tmp") != 0)
+        return 0;
+    const std::string digits = name.substr(3, name.size() - 3 - kTail);
+    if (digits.size() > 9 || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    return static_cast<pid_t>(std::stol(digits));
 }
 
 void CTmpFileStream::SetTempFileHooks(TempFileHook record, TempFileHook forget)

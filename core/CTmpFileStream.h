@@ -2,6 +2,8 @@
 // A scratch stream: its bytes stay in memory up to 64 KB and move into a
 // temporary file beyond that (once, never back). Undo records keep their saved
 // states in it.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -9,10 +11,13 @@
 #include "core/LFile.h"
 #include "core/LStream.h"
 
-// Creates a unique empty file "~pq<hex>.tmp" in the process's temporary folder
-// (chosen once: the system's temporary folder) and answers its path, or an
-// empty path when no file could be created.
+// Creates a unique empty file "~pq<pid>-<6 characters>.tmp" in the process's
+// temporary folder (chosen once: the system's temporary folder) and answers
+// its path, or an empty path when no file could be created.
 std::filesystem::path MakeTempFileName();
+// The process that made a file of MakeTempFileName, from its name; 0 when the
+// name does not tell (another form, an older program's file).
+pid_t TempFileOwner(const std::filesystem::path& path);
 
 class CTmpFileStream : public LStream
 {

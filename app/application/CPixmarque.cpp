@@ -2,7 +2,11 @@
 #include "app/KeyboardState.h"
 #include "fontdoc/CFontAction.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -773,6 +777,10 @@ void CPixmarque::PurgeTempFonts()
         return;
     for (const std::string& name : store->ValueNames("TmpFiles")) {
         if (auto path = store->GetString("TmpFiles", name)) {
+            // Another instance that still runs keeps its files (its undo).
+            if (const pid_t owner = TempFileOwner(*path);
+                owner > 0 && owner != ::getpid() && (::kill(owner, 0) == 0 || errno == EPERM))
+                continue;
             std::error_code ec;
             if (IsOwnTempFile(*path))
                 fs::remove(*path, ec);

@@ -1,6 +1,8 @@
 // The running shell: start-up to a main window with menus, toolbars and
 // status bar (offscreen and under a real X server), panels, clipboard
 // formats, queued paths and the temporary-file clean-up.
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -250,6 +252,38 @@ TEST(Shell, StartUpDeletesOnlyOurOwnTemporaryFiles)
     EXPECT_TRUE(std::filesystem::exists(foreign));
     EXPECT_TRUE(std::filesystem::exists(lookalike));
     EXPECT_TRUE(t.App().GetSettingsStore()->ValueNames("TmpFiles").empty());
+}
+
+TEST(Shell, StartUpKeepsTheTemporaryFilesOfAnotherInstanceThatRuns)
+{
+    // The other instance: a process that waits; a gone one: a number no
+    // process can have.
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    TestPixmarque t;
+    const auto tmp = std::filesystem::temp_directory_path();
+    const auto kept = tmp / ("~pq" + std::to_string(other) + "-a1b2c3.tmp");
+    const auto stale = tmp / "~pq999999999-d4e5f6.tmp";
+    for (const auto& p : {kept, stale})
+        std::ofstream(p) << "undo";
+    t.App().WriteProfileString("TmpFiles", kept.filename().string(), kept.string());
+    t.App().WriteProfileString("TmpFiles", stale.filename().string(), stale.string());
+    const bool started = t.Start();
+    const bool keptThere = std::filesystem::exists(kept), staleThere = std::filesystem::exists(stale);
+    const std::vector<std::string> records = t.App().GetSettingsStore()->ValueNames("TmpFiles");
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    std::filesystem::remove(kept);
+    std::filesystem::remove(stale);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(keptThere) << "a start deleted the undo of an instance that still runs";
+    EXPECT_FALSE(staleThere);
+    // Its record stays, for the start after it has ended.
+    EXPECT_EQ(records, std::vector<std::string>{kept.filename().string()});
 }
 
 TEST(Shell, PanelsFollowTheActiveWindowKind)

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -327,6 +328,7 @@ TEST(CTmpFileStream, MovesToFileBeyond64K)
         file = s.GetFilePath();
         EXPECT_EQ(file.filename().string().substr(0, 3), "~pq");
         EXPECT_EQ(file.extension(), ".tmp");
+        EXPECT_EQ(TempFileOwner(file), ::getpid());
         EXPECT_EQ(fs::file_size(file), 65537u);
         ASSERT_EQ(gRecorded.size(), 1u);
         EXPECT_EQ(gRecorded[0], file);
@@ -358,6 +360,22 @@ TEST(CTmpFileStream, MovesToFileBeyond64K)
     ASSERT_EQ(gForgotten.size(), 1u);
     EXPECT_EQ(gForgotten[0], file);
     CTmpFileStream::SetTempFileHooks(nullptr, nullptr);
+}
+
+TEST(CTmpFileStream, TheOwnerIsReadFromTheNameOnly)
+{
+    const struct {
+        const char* name;
+        pid_t owner;
+    } cases[] = {
+        {"~pq123-a1B2c3.tmp", 123},   {"/tmp/~pq4194304-zzzzzz.tmp", 4194304},
+        {"~pqa1B2c3.tmp", 0},         // an older program's name
+        {"~pq0123-a1B2c3.tmp", 0},    {"~pq-a1B2c3.tmp", 0},
+        {"~pq12x-a1B2c3.tmp", 0},     {"~pq1234567890-a1B2c3.tmp", 0},
+        {"~pq123-a1B2c3.txt", 0},     {"pq123-a1B2c3.tmp", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TempFileOwner(c.name), c.owner) << c.name;
 }
 
 TEST(CTmpFileStream, MemoryModeReadsAndLength)
