@@ -3,12 +3,14 @@
 // the program shows again with the font in front; so it does with a font
 // open already, minimised or behind another program, the handed font's
 // window the active one in front of the first; a file open already comes
-// to the front; a second plain start that ends leaves the hand-off to the
-// first program; and after a modal dialog the font worked on keeps the keys,
+// to the front; a second plain start that ends leaves the hand-off, and the
+// undo, to the first program; after a modal dialog the font worked on keeps the keys,
 // with a project window open beside it.
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +76,36 @@ protected:
         const std::optional<int> status = mDesktop.RunAnother({"--no-splash", file.string()}, kPatience, log);
         ASSERT_TRUE(status.has_value()) << "the start with " << file << " did not end: it runs a program of its own";
         EXPECT_EQ(*status, 0);
+    }
+
+    // Starts the program once more, plain, beside the first, and closes its
+    // window by its close box (the window manager's Alt+F4): it ends.
+    void StartAndCloseAnother()
+    {
+        ChildProcess second;
+        ASSERT_TRUE(mDesktop.StartAnother(second, {"--no-splash"}, "second.log"));
+        // Its own main window, known by its process.
+        std::string other;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (const std::string& w : mDesktop.WindowsOf(second.Pid()))
+                    if (mDesktop.WindowName(w).rfind("Pixmarque", 0) == 0)
+                        other = w;
+                return !other.empty();
+            },
+            kPatience))
+            << "the second plain start showed no window of its own";
+        ASSERT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == other; }, kPatience));
+        mDesktop.SettledScreenshot();
+        const std::string before = mDesktop.DescribeWindows();
+        ASSERT_TRUE(mDesktop.Xdo("key --delay 40 alt+F4")) << "xdotool could not press the keys";
+        const std::optional<int> ended = second.WaitExit(kPatience);
+        ASSERT_TRUE(ended.has_value()) << "the second program did not end\nwindows before the keys:\n"
+                                       << before << "windows now:\n"
+                                       << mDesktop.DescribeWindows() << "its log:\n"
+                                       << mDesktop.Log("second.log") << "its threads:\n"
+                                       << mDesktop.StacksOf(second.Pid());
+        EXPECT_EQ(*ended, 0) << mDesktop.Log("second.log");
     }
 
     // Closes the active document window with File > Close, from the keys:
@@ -260,36 +292,103 @@ TEST_F(ShellHandOff, AFileOpenAlreadyComesToTheFront)
 TEST_F(ShellHandOff, ASecondPlainStartThatEndsLeavesTheHandOffToTheFirst)
 {
     StartWith({});
-    // B starts plain beside A, and ends by its close box (the window manager's Alt+F4).
-    ChildProcess second;
-    ASSERT_TRUE(mDesktop.StartAnother(second, {"--no-splash"}, "second.log"));
-    // Its own main window, known by its process.
-    std::string other;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (const std::string& w : mDesktop.WindowsOf(second.Pid()))
-                if (mDesktop.WindowName(w).rfind("Pixmarque", 0) == 0)
-                    other = w;
-            return !other.empty();
-        },
-        kPatience))
-        << "the second plain start showed no window of its own";
-    ASSERT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == other; }, kPatience));
-    mDesktop.SettledScreenshot();
-    const std::string before = mDesktop.DescribeWindows();
-    ASSERT_TRUE(mDesktop.Xdo("key --delay 40 alt+F4")) << "xdotool could not press the keys";
-    const std::optional<int> ended = second.WaitExit(kPatience);
-    ASSERT_TRUE(ended.has_value()) << "the second program did not end\nwindows before the keys:\n"
-                                   << before << "windows now:\n"
-                                   << mDesktop.DescribeWindows() << "its log:\n"
-                                   << mDesktop.Log("second.log") << "its threads:\n"
-                                   << mDesktop.StacksOf(second.Pid());
-    EXPECT_EQ(*ended, 0) << mDesktop.Log("second.log");
+    // B starts plain beside A, and ends by its close box.
+    StartAndCloseAnother();
+    if (HasFatalFailure())
+        return;
 
     // C with a file hands it to A and ends.
     HandOver(Copy("third.bdf"), "third.log");
     ASSERT_TRUE(WaitForCharts()) << "the file did not open in the first program";
     EXPECT_EQ(mDesktop.FindWindows("^Pixmarque"), std::vector<std::string>{mMain});
+    EXPECT_TRUE(mDesktop.ProgramRunning());
+}
+
+// A font whose saved states pass what undo keeps in memory: 256 glyphs of
+// 64 by 64 pixels, each row a bar of 8 at a place of the glyph's own.
+void WriteLargeFont(const fs::path& path)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << "STARTFONT 2.1\nFONT -misc-bars-medium-r-normal--64-640-75-75-c-640-iso10646-1\nSIZE 64 75 75\n"
+           "FONTBOUNDINGBOX 64 64 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 64\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 256\n";
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int c = 0; c < 256; ++c) {
+        out << "STARTCHAR bars" << c << "\nENCODING " << c << "\nSWIDTH 1000 0\nDWIDTH 64 0\nBBX 64 64 0 0\nBITMAP\n";
+        for (int y = 0; y < 64; ++y) {
+            const uint64_t row = uint64_t{0xFF} << ((y + c) % 57);
+            for (int nibble = 15; nibble >= 0; --nibble)
+                out << kHex[(row >> (4 * nibble)) & 15];
+            out << "\n";
+        }
+        out << "ENDCHAR\n";
+    }
+    out << "ENDFONT\n";
+}
+
+TEST_F(ShellHandOff, ASecondStartBesideTheFirstLeavesItsUndo)
+{
+    const fs::path font = mDesktop.Work() / "files" / "bars.bdf";
+    WriteLargeFont(font);
+    std::string error;
+    const auto original = ReadBdfWithFreeType(font, &error);
+    ASSERT_EQ(original.size(), 256u) << error;
+    StartWith({font.string()});
+    ASSERT_TRUE(WaitForCharts()) << "the font shows no window";
+
+    // Every glyph flipped: the states undo goes back to are kept in a
+    // temporary file of the program's own.
+    mDesktop.Key("alt+e");
+    ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "Alt+E opened no menu";
+    mDesktop.Key("a");
+    ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the menu stays after Select All";
+    mDesktop.SettledScreenshot();
+    mDesktop.Key("alt+t");
+    ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "Alt+T opened no menu";
+    mDesktop.Key("h");
+    ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the menu stays after Flip Horizontal";
+    const auto undoFiles = [&] {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(mDesktop.Work() / "tmp", ec))
+            if (const std::string name = entry.path().filename().string();
+                name.rfind("~pq", 0) == 0 && entry.path().extension() == ".tmp")
+                files.push_back(entry.path());
+        return files;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !undoFiles().empty(); }, kPatience))
+        << "the flip kept its undo in memory: the font is too small for this test";
+    mDesktop.SettledScreenshot();
+    const std::vector<fs::path> held = undoFiles();
+
+    StartAndCloseAnother();
+    if (HasFatalFailure())
+        return;
+    for (const fs::path& file : held)
+        EXPECT_TRUE(fs::exists(file)) << "the second start deleted the first program's undo " << file;
+
+    // Undone and saved: the font as it was.
+    mDesktop.SettledScreenshot();
+    mDesktop.Key("ctrl+z");
+    mDesktop.SettledScreenshot();
+    const auto savedBefore = fs::last_write_time(font);
+    mDesktop.Key("ctrl+s");
+    ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(font) != savedBefore; }, kPatience))
+        << "Save wrote nothing";
+    std::map<uint32_t, GlyphBits> saved;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            saved = ReadBdfWithFreeType(font, &error);
+            return saved.size() == original.size();
+        },
+        kPatience))
+        << "the saved font does not load in FreeType: " << error;
+    int differing = 0;
+    for (const auto& [code, glyph] : original)
+        if (!saved.count(code) || saved.at(code).pixels != glyph.pixels || saved.at(code).left != glyph.left ||
+            saved.at(code).top != glyph.top)
+            ++differing;
+    EXPECT_EQ(differing, 0) << "glyphs that undo did not bring back";
     EXPECT_TRUE(mDesktop.ProgramRunning());
 }
 
