@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "core/CSafeFileWriter.h"
@@ -32,22 +33,34 @@ fs::path CSettingsStore::DefaultPath(const std::string& company, const std::stri
     return base / folder / (profile + ".conf");
 }
 
+namespace {
+// The text of a settings file; nullopt when it cannot be read.
+std::optional<std::string> ReadSettingsText(const fs::path& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > kMaxFileSize)
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+} // namespace
+
 bool CSettingsStore::Load()
 {
     mSections.clear();
+    mChanged.clear();
     mDirty = false;
     if (mPath.empty())
         return false;
-    std::error_code ec;
-    auto size = fs::file_size(mPath, ec);
-    if (ec || size > kMaxFileSize)
+    const std::optional<std::string> text = ReadSettingsText(mPath);
+    if (!text)
         return false;
-    std::ifstream in(mPath, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    Parse(ss.str());
+    Parse(*text);
     mDirty = false;
     return true;
 }
@@ -60,11 +73,48 @@ bool CSettingsStore::Save()
         return false;
     std::error_code ec;
     fs::create_directories(mPath.parent_path(), ec);
-    std::string text = Serialize();
-    if (!CSafeFileWriter::WriteFile(mPath, text.data(), text.size()))
+    // What the file holds now (another instance may have written it since),
+    // with this store's changes over it.
+    Sections merged = mSections;
+    if (const std::optional<std::string> text = ReadSettingsText(mPath)) {
+        CSettingsStore file;
+        file.Parse(*text);
+        merged = std::move(file.mSections);
+        for (const auto& [section, name] : mChanged) {
+            if (const Value* mine = Find(section, name)) {
+                merged[section][name] = *mine;
+            } else if (const auto s = merged.find(section); s != merged.end()) {
+                s->second.erase(name);
+                if (s->second.empty())
+                    merged.erase(s);
+            }
+        }
+    }
+    std::swap(mSections, merged);
+    const std::string text = Serialize();
+    if (!CSafeFileWriter::WriteFile(mPath, text.data(), text.size())) {
+        std::swap(mSections, merged);
         return false;
+    }
+    mChanged.clear();
     mDirty = false;
     return true;
+}
+
+void CSettingsStore::Put(const std::string& section, const std::string& name, Value value)
+{
+    auto& values = mSections[section];
+    if (const auto it = values.find(name); it != values.end() && it->second.kind == value.kind &&
+                                           it->second.number == value.number && it->second.text == value.text)
+        return;
+    values[name] = std::move(value);
+    Changed(section, name);
+}
+
+void CSettingsStore::Changed(const std::string& section, const std::string& name)
+{
+    mChanged.emplace(section, name);
+    mDirty = true;
 }
 
 const CSettingsStore::Value* CSettingsStore::Find(const std::string& section, const std::string& name) const
@@ -102,23 +152,17 @@ std::optional<std::vector<uint8_t>> CSettingsStore::GetBinary(const std::string&
 
 void CSettingsStore::WriteInt(const std::string& section, const std::string& name, int32_t value)
 {
-    Value& v = mSections[section][name];
-    v = Value{Kind::Int, value, {}};
-    mDirty = true;
+    Put(section, name, Value{Kind::Int, value, {}});
 }
 
 void CSettingsStore::WriteString(const std::string& section, const std::string& name, const std::string& value)
 {
-    Value& v = mSections[section][name];
-    v = Value{Kind::String, 0, value};
-    mDirty = true;
+    Put(section, name, Value{Kind::String, 0, value});
 }
 
 void CSettingsStore::WriteBinary(const std::string& section, const std::string& name, const void* data, size_t size)
 {
-    Value& v = mSections[section][name];
-    v = Value{Kind::Binary, 0, std::string(static_cast<const char*>(data), size)};
-    mDirty = true;
+    Put(section, name, Value{Kind::Binary, 0, std::string(static_cast<const char*>(data), size)});
 }
 
 bool CSettingsStore::DeleteValue(const std::string& section, const std::string& name)
@@ -128,7 +172,7 @@ bool CSettingsStore::DeleteValue(const std::string& section, const std::string& 
         return false;
     if (s->second.empty())
         mSections.erase(s);
-    mDirty = true;
+    Changed(section, name);
     return true;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // Plays the role of the registry key of the application: sections of named,
 // typed values (integer, string, binary) kept in a text file, written through
-// the safe-replace service.
+// the safe-replace service. As in a registry, a value written is one value:
+// a save writes the values this store changed over what the file holds now,
+// so two instances of the program sharing the file keep each other's.
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CSettingsStore
@@ -29,7 +33,9 @@ public:
 
     const std::filesystem::path& GetPath() const { return mPath; }
     bool Load();
-    // Writes the file when something changed since the last save; true on success.
+    // Writes the values changed since the last load or save over the file's
+    // (the whole store when there is no file yet); true on success. The store
+    // then holds what was written.
     bool Save();
     bool IsDirty() const { return mDirty; }
 
@@ -51,7 +57,15 @@ public:
     static std::string Unescape(const std::string& text);
 
 private:
+    using Sections = std::map<std::string, std::map<std::string, Value>>;
+    // Sets a value; a value written as it stands is no change.
+    void Put(const std::string& section, const std::string& name, Value value);
+    // Records a value written (or removed) with something new in it.
+    void Changed(const std::string& section, const std::string& name);
+
     std::filesystem::path mPath;
-    std::map<std::string, std::map<std::string, Value>> mSections;
+    Sections mSections;
+    // Section and name of each value written or removed since the last load or save.
+    std::set<std::pair<std::string, std::string>> mChanged;
     bool mDirty = false;
 };

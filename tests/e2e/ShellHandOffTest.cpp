@@ -304,6 +304,51 @@ TEST_F(ShellHandOff, ASecondPlainStartThatEndsLeavesTheHandOffToTheFirst)
     EXPECT_TRUE(mDesktop.ProgramRunning());
 }
 
+// Two programs share one settings file: the first opens a file and ends, the
+// second (started before it opened the file) ends after it; the file stays
+// among the recent files.
+TEST_F(ShellHandOff, TheRecentFilesOfAProgramOutliveAnotherThatEndsLater)
+{
+    StartWith({});
+    ChildProcess second;
+    ASSERT_TRUE(mDesktop.StartAnother(second, {"--no-splash"}, "second.log"));
+    std::string other;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<std::string> windows = mDesktop.WindowsOf(second.Pid());
+            other = windows.empty() ? "" : windows.back();
+            return !other.empty() && mDesktop.ManagerActiveWindow() == other;
+        },
+        kPatience))
+        << "the second plain start showed no window of its own";
+
+    // The first program opens a file handed to it, and ends by its close box.
+    const fs::path file = Copy("recent.bdf");
+    HandOver(file, "third.log");
+    ASSERT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == mMain; }, kPatience))
+        << "the first program did not come to the front with the file";
+    ASSERT_TRUE(WaitForCharts()) << "the file did not open in the first program";
+    ASSERT_TRUE(mDesktop.Xdo("key --delay 40 alt+F4"));
+    ASSERT_TRUE(WaitUntil([&] { return !mDesktop.ProgramRunning(); }, kPatience)) << "the first program did not end";
+
+    // Then the second, by its close box.
+    ASSERT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == other; }, kPatience))
+        << "the second program's window did not become the active one";
+    mDesktop.SettledScreenshot();
+    ASSERT_TRUE(mDesktop.Xdo("key --delay 40 alt+F4"));
+    ASSERT_TRUE(second.WaitExit(kPatience).has_value()) << "the second program did not end";
+
+    // The settings file names the file among the recent ones.
+    std::string settings;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(mDesktop.Work() / "config", ec))
+        if (entry.path().extension() == ".conf" && entry.path().filename() != "rc.xml")
+            settings += mDesktop.Log(fs::relative(entry.path(), mDesktop.Work()).string());
+    EXPECT_NE(settings.find(file.string()), std::string::npos)
+        << "the second program's end took the first's recent file away:\n"
+        << settings;
+}
+
 // A font whose saved states pass what undo keeps in memory: 256 glyphs of
 // 64 by 64 pixels, each row a bar of 8 at a place of the glyph's own.
 void WriteLargeFont(const fs::path& path)

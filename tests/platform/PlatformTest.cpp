@@ -159,6 +159,51 @@ std::set<std::string> FolderNames(const std::filesystem::path& folder)
 }
 } // namespace
 
+// Two instances of the program share one settings file, each with the store
+// it loaded at its start: each save keeps the values the other wrote or
+// removed meanwhile, as a registry keeps each value apart.
+TEST(SettingsStore, TwoStoresOnOneFileKeepEachOthersValues)
+{
+    const auto path = TempPath("shared.conf");
+    std::filesystem::remove(path);
+    {
+        CSettingsStore first(path);
+        first.WriteInt("Options", "Quality", 1);
+        first.WriteString("Recent", "File1", "a.bdf");
+        first.WriteString("TmpFiles", "old", "/tmp/~pq1-aaaaaa.tmp");
+        ASSERT_TRUE(first.Save());
+    }
+    CSettingsStore a(path), b(path);
+    // A changes an option and removes a record; B, started before, adds one.
+    a.WriteInt("Options", "Quality", 3);
+    ASSERT_TRUE(a.DeleteValue("TmpFiles", "old"));
+    ASSERT_TRUE(a.Save());
+    b.WriteString("TmpFiles", "mine", "/tmp/~pq2-bbbbbb.tmp");
+    // B writes back what it loaded, as an exit writes every option: no change.
+    b.WriteInt("Options", "Quality", 1);
+    b.WriteString("Recent", "File1", "a.bdf");
+    ASSERT_TRUE(b.Save());
+    CSettingsStore read(path);
+    EXPECT_EQ(read.GetInt("Options", "Quality"), 3);
+    EXPECT_EQ(read.ValueNames("TmpFiles"), std::vector<std::string>{"mine"});
+    EXPECT_EQ(read.GetString("Recent", "File1"), "a.bdf");
+    // B now holds what it wrote: A's values among them.
+    EXPECT_EQ(b.GetInt("Options", "Quality"), 3);
+    // A's next save keeps B's record and writes A's own change of it.
+    a.WriteString("Recent", "File1", "b.bdf");
+    ASSERT_TRUE(a.Save());
+    CSettingsStore again(path);
+    EXPECT_EQ(again.ValueNames("TmpFiles"), std::vector<std::string>{"mine"});
+    EXPECT_EQ(again.GetString("Recent", "File1"), "b.bdf");
+    // A value B changes to what it was before still counts as B's change.
+    b.WriteInt("Options", "Quality", 5);
+    b.WriteInt("Options", "Quality", 3);
+    a.WriteInt("Options", "Quality", 4);
+    ASSERT_TRUE(a.Save());
+    ASSERT_TRUE(b.Save());
+    EXPECT_EQ(CSettingsStore(path).GetInt("Options", "Quality"), 3);
+}
+
 TEST(SettingsStore, FailedSaveKeepsTheOldFile)
 {
     auto path = TempPath("full.conf");
