@@ -42,6 +42,11 @@
 #include "metrics/fontinfo/CTTO_PQ_Cmap.h"
 #include "metrics/fontinfo/CTTO_PQ_Ranges.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+
 #include <QApplication>
 
 namespace
@@ -68,6 +73,14 @@ std::filesystem::path UserBrushesFile()
     return std::filesystem::path(ApplicationPathUser) / "Data" / "brushes.dat";
 }
 
+// The list as read or last written: an instance that changed nothing leaves
+// the file to another that may have.
+std::string& BrushesAsStored()
+{
+    static std::string text;
+    return text;
+}
+
 void LoadBrushes()
 {
     static CBrushesInfoArray brushes;
@@ -77,6 +90,7 @@ void LoadBrushes()
     if (!std::filesystem::is_regular_file(file, ec))
         file = CPixmarque::InstalledDataFolder() / "Data" / "brushes.dat";
     brushes.Load(file);
+    BrushesAsStored() = brushes.MakeFileText();
 }
 
 void SaveBrushes()
@@ -84,9 +98,13 @@ void SaveBrushes()
     CBrushesInfoArray* brushes = GetAppBrushes();
     if (!brushes)
         return;
+    std::string text = brushes->MakeFileText();
+    if (text == BrushesAsStored())
+        return;
     std::error_code ec;
     std::filesystem::create_directories(UserBrushesFile().parent_path(), ec);
-    brushes->Save(UserBrushesFile());
+    if (brushes->Save(UserBrushesFile()))
+        BrushesAsStored() = std::move(text);
 }
 
 // The palette and colour info panels follow the active document window.

@@ -92,6 +92,27 @@ TEST(WindowFactories, BrushListIsWrittenToTheUserFolderAtExit)
     reread.Load(file);
     EXPECT_NE(reread.FindBrush(odd), 0);
 }
+
+TEST(WindowFactories, AnInstanceThatChangedNoBrushLeavesTheFileToAnother)
+{
+    TestApp();
+    TestPixmarque t;
+    InstallWindowFactories(t.App());
+    ASSERT_TRUE(t.Start());
+    // Another instance, ending first, saved a brush of its own.
+    const std::filesystem::path file = std::filesystem::path(ApplicationPathUser) / "Data" / "brushes.dat";
+    BRUSHPARAMS theirs;
+    theirs.size = 41;
+    theirs.hardness = 7;
+    CBrushesInfoArray other;
+    other.AddBrush(theirs);
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(other.Save(file));
+    t.App().ExitInstance();
+    CBrushesInfoArray reread;
+    reread.Load(file);
+    EXPECT_NE(reread.FindBrush(theirs), 0) << "an instance that changed no brush wrote its list over another's";
+}
 } // namespace
 
 namespace
