@@ -934,6 +934,20 @@ std::map<uint32_t, GlyphBits> ReadBdfWithFreeType(const fs::path& file, std::str
     return glyphs;
 }
 
+std::optional<std::map<uint32_t, GlyphBits>> WaitForBdf(const fs::path& file, size_t glyphs, std::string* error,
+                                                        std::chrono::milliseconds timeout)
+{
+    std::map<uint32_t, GlyphBits> read;
+    if (!WaitUntil(
+            [&] {
+                read = ReadBdfWithFreeType(file, error);
+                return read.size() == glyphs;
+            },
+            timeout))
+        return std::nullopt;
+    return read;
+}
+
 fs::path ProgramPath() { return fs::path(PM_PIXMARQUE_EXE); }
 
 } // namespace e2e

@@ -245,6 +245,12 @@ std::vector<uint32_t> PixelsIn(const Image& shot, const Rect& r);
 // Reads a BDF with FreeType: character code → glyph; names from the file.
 // Empty with the error in *error when FreeType refuses the file.
 std::map<uint32_t, GlyphBits> ReadBdfWithFreeType(const std::filesystem::path& file, std::string* error);
+// Waits until FreeType reads the BDF with the number of glyphs (a save may
+// still be writing it): its glyphs, or nullopt when it never does, with
+// FreeType's last error in *error.
+std::optional<std::map<uint32_t, GlyphBits>> WaitForBdf(const std::filesystem::path& file, size_t glyphs,
+                                                        std::string* error,
+                                                        std::chrono::milliseconds timeout = kDefaultPatience);
 
 // Where the first program under test is.
 std::filesystem::path ProgramPath();

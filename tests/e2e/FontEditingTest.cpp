@@ -628,14 +628,9 @@ TEST_F(ProgramTest, DrawUndoRedoSaveAndReopen)
     std::map<uint32_t, std::vector<std::string>> expected;
     for (const auto& [code, glyph] : original)
         expected[code] = code == 'A' ? drawnA : Trim(glyph.pixels);
-    std::map<uint32_t, GlyphBits> saved;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            saved = ReadBdfWithFreeType(font, &error);
-            return saved.size() == original.size();
-        },
-        kPatience))
-        << "the saved font does not load in FreeType: " << error;
+    const auto read = WaitForBdf(font, original.size(), &error);
+    ASSERT_TRUE(read) << "the saved font does not load in FreeType: " << error;
+    const std::map<uint32_t, GlyphBits>& saved = *read;
     for (const auto& [code, glyph] : original) {
         ASSERT_TRUE(saved.count(code)) << "code " << code << " is missing";
         EXPECT_EQ(saved.at(code).name, glyph.name) << "code " << code << " was renamed";
@@ -749,14 +744,9 @@ TEST_F(ProgramTest, FlipAndMakeBoldFromMenuAndContextMenuUndoSaveAndReopen)
     std::map<uint32_t, PlacedInk> expected;
     for (const auto& [code, glyph] : original)
         expected[code] = code >= 'A' && code <= 'Z' ? Emboldened(Emboldened(Flipped(InkOf(glyph)), 1), 1) : InkOf(glyph);
-    std::map<uint32_t, GlyphBits> saved;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            saved = ReadBdfWithFreeType(font, &error);
-            return saved.size() == original.size();
-        },
-        kPatience))
-        << "the saved font does not load in FreeType: " << error;
+    const auto read = WaitForBdf(font, original.size(), &error);
+    ASSERT_TRUE(read) << "the saved font does not load in FreeType: " << error;
+    const std::map<uint32_t, GlyphBits>& saved = *read;
     for (const auto& [code, glyph] : original) {
         ASSERT_TRUE(saved.count(code)) << "code " << code << " is missing";
         EXPECT_EQ(saved.at(code).name, glyph.name) << "code " << code << " was renamed";

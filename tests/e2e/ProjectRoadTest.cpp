@@ -343,14 +343,9 @@ TEST_F(ProjectRoad, ADuplicateSavedAsBdfHasEveryGlyphOfTheOriginal)
     const std::optional<std::string> dialog = mDesktop.WaitForWindow("^Save", kPatience);
     ASSERT_TRUE(dialog) << "saving the copy showed no file dialog";
     mDesktop.TypeIntoFileDialog(*dialog, copy.string(), [&] { return fs::exists(copy); }, kPatience);
-    std::map<uint32_t, GlyphBits> saved;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            saved = ReadBdfWithFreeType(copy, &error);
-            return saved.size() == original.size();
-        },
-        kPatience))
-        << "the copy was not saved as a BDF FreeType reads: " << error;
+    const auto read = WaitForBdf(copy, original.size(), &error);
+    ASSERT_TRUE(read) << "the copy was not saved as a BDF FreeType reads: " << error;
+    const std::map<uint32_t, GlyphBits>& saved = *read;
     for (const auto& [code, glyph] : original) {
         ASSERT_TRUE(saved.count(code)) << "code " << code << " is missing";
         const GlyphBits& g = saved.at(code);

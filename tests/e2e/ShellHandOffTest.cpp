@@ -420,14 +420,9 @@ TEST_F(ShellHandOff, ASecondStartBesideTheFirstLeavesItsUndo)
     mDesktop.Key("ctrl+s");
     ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(font) != savedBefore; }, kPatience))
         << "Save wrote nothing";
-    std::map<uint32_t, GlyphBits> saved;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            saved = ReadBdfWithFreeType(font, &error);
-            return saved.size() == original.size();
-        },
-        kPatience))
-        << "the saved font does not load in FreeType: " << error;
+    const auto read = WaitForBdf(font, original.size(), &error);
+    ASSERT_TRUE(read) << "the saved font does not load in FreeType: " << error;
+    const std::map<uint32_t, GlyphBits>& saved = *read;
     int differing = 0;
     for (const auto& [code, glyph] : original)
         if (!saved.count(code) || saved.at(code).pixels != glyph.pixels || saved.at(code).left != glyph.left ||
