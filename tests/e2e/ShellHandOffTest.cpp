@@ -413,6 +413,8 @@ TEST_F(ShellHandOff, ASecondStartBesideTheFirstLeavesItsUndo)
         EXPECT_TRUE(fs::exists(file)) << "the second start deleted the first program's undo " << file;
 
     // Undone and saved: the font as it was.
+    ASSERT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == mMain; }, kPatience))
+        << "the first program did not become the active one again";
     mDesktop.SettledScreenshot();
     mDesktop.Key("ctrl+z");
     mDesktop.SettledScreenshot();
