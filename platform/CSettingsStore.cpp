@@ -54,20 +54,18 @@ bool CSettingsStore::Load()
 {
     mSections.clear();
     mChanged.clear();
-    mDirty = false;
     if (mPath.empty())
         return false;
     const std::optional<std::string> text = ReadSettingsText(mPath);
     if (!text)
         return false;
     Parse(*text);
-    mDirty = false;
     return true;
 }
 
 bool CSettingsStore::Save()
 {
-    if (!mDirty)
+    if (mChanged.empty())
         return true;
     if (mPath.empty())
         return false;
@@ -75,8 +73,10 @@ bool CSettingsStore::Save()
     fs::create_directories(mPath.parent_path(), ec);
     // What the file holds now (another instance may have written it since),
     // with this store's changes over it.
-    Sections merged = mSections;
-    if (const std::optional<std::string> text = ReadSettingsText(mPath)) {
+    Sections merged;
+    if (const std::optional<std::string> text = ReadSettingsText(mPath); !text) {
+        merged = mSections;
+    } else {
         CSettingsStore file;
         file.Parse(*text);
         merged = std::move(file.mSections);
@@ -97,15 +97,13 @@ bool CSettingsStore::Save()
         return false;
     }
     mChanged.clear();
-    mDirty = false;
     return true;
 }
 
 void CSettingsStore::Put(const std::string& section, const std::string& name, Value value)
 {
     auto& values = mSections[section];
-    if (const auto it = values.find(name); it != values.end() && it->second.kind == value.kind &&
-                                           it->second.number == value.number && it->second.text == value.text)
+    if (const auto it = values.find(name); it != values.end() && it->second == value)
         return;
     values[name] = std::move(value);
     Changed(section, name);
@@ -114,7 +112,6 @@ void CSettingsStore::Put(const std::string& section, const std::string& name, Va
 void CSettingsStore::Changed(const std::string& section, const std::string& name)
 {
     mChanged.emplace(section, name);
-    mDirty = true;
 }
 
 const CSettingsStore::Value* CSettingsStore::Find(const std::string& section, const std::string& name) const
@@ -335,5 +332,5 @@ void CSettingsStore::Parse(const std::string& text)
         }
         mSections[section][name] = v;
     }
-    mDirty = false;
+    mChanged.clear();
 }

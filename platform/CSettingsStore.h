@@ -22,6 +22,7 @@ public:
         Kind kind = Kind::Int;
         int32_t number = 0;
         std::string text; // the string, or the bytes of a binary value
+        bool operator==(const Value&) const = default;
     };
 
     CSettingsStore() = default;
@@ -37,7 +38,7 @@ public:
     // (the whole store when there is no file yet); true on success. The store
     // then holds what was written.
     bool Save();
-    bool IsDirty() const { return mDirty; }
+    bool IsDirty() const { return !mChanged.empty(); }
 
     const Value* Find(const std::string& section, const std::string& name) const;
     std::optional<int32_t> GetInt(const std::string& section, const std::string& name) const;
@@ -67,5 +68,4 @@ private:
     Sections mSections;
     // Section and name of each value written or removed since the last load or save.
     std::set<std::pair<std::string, std::string>> mChanged;
-    bool mDirty = false;
 };
