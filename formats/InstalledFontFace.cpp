@@ -67,19 +67,13 @@ uint64_t PointsOf(const FT_Outline& outline)
     return static_cast<uint64_t>(std::max<short>(1, outline.n_points));
 }
 
-// Floor of a / b, b > 0.
-int64_t FloorDiv(int64_t a, int64_t b)
-{
-    return a / b - (a % b < 0 ? 1 : 0);
-}
-
 // The largest size, in pixels, at which a face given to the toolkit is judged.
 constexpr int64_t kLargestToolkitPixels = 256;
 } // namespace
 
 CRenderWork::CRenderWork(FT_Face face, int32_t pixels, bool grey)
-    : mBudget(SizeDrawingBudget(FontOutlineBudget(FaceFileBytes(face)), std::max(1, pixels))),
-      mPixels(std::max(1, pixels)), mGrey(grey)
+    : mWork(SizeDrawingBudget(FontOutlineBudget(FaceFileBytes(face)), std::max(1, pixels)), std::max(1, pixels)),
+      mGrey(grey)
 {
 }
 
@@ -89,26 +83,15 @@ bool CRenderWork::Charge(const FT_GlyphSlotRec_* slot)
     // (and draws none reaching past 32,767 pixels).
     if (!slot || slot->format != FT_GLYPH_FORMAT_OUTLINE)
         return true;
-    const uint64_t left = mBudget - mSpent;
-    if (PointsOf(slot->outline) * std::max<uint64_t>(1, slot->bitmap.rows) > left)
+    // Its points' passes alone past what is left: not walked.
+    if (PointsOf(slot->outline) * std::max<uint64_t>(1, slot->bitmap.rows) > mWork.Left())
         return false;
-    const uint64_t work =
-        RasterWork(slot->outline, 64, slot->bitmap_top, slot->bitmap.rows, slot->bitmap.width, mGrey, mRows);
-    const uint64_t kept = PictureAreaCost(static_cast<uint64_t>(slot->bitmap.rows) * slot->bitmap.width, mPixels);
-    if (work > left || kept > left - work)
-        return false;
-    mSpent += work + kept;
-    return true;
+    return mWork.ChargePicture(
+        RasterWork(slot->outline, 64, slot->bitmap_top, slot->bitmap.rows, slot->bitmap.width, mGrey, mRows),
+        static_cast<uint64_t>(slot->bitmap.rows) * slot->bitmap.width);
 }
 
-bool CRenderWork::Keep(uint64_t pixels)
-{
-    const uint64_t cost = PictureAreaCost(pixels, mPixels);
-    if (cost > mBudget - mSpent)
-        return false;
-    mSpent += cost;
-    return true;
-}
+bool CRenderWork::Keep(uint64_t pixels) { return mWork.ChargePicture(0, pixels); }
 
 bool SetFacePixelSize(FT_Face face, int32_t pixels)
 {
@@ -175,10 +158,7 @@ bool FaceWithinImportLimits(const std::filesystem::path& file, int32_t faceIndex
         const auto heights = static_cast<uint64_t>(std::max<FT_Pos>(1, (box.yMax - box.yMin + em - 1) / em));
         if (!drawing.Charge(PointsOf(slot->outline) * heights))
             return false;
-        const int64_t top = FloorDiv(box.yMax + perPixel - 1, perPixel);
-        const int64_t right = FloorDiv(box.xMax + perPixel - 1, perPixel);
-        walk += RasterWork(slot->outline, perPixel, top, top - FloorDiv(box.yMin, perPixel),
-                           right - FloorDiv(box.xMin, perPixel), true, rows);
+        walk += RasterWorkOfBox(slot->outline, box, perPixel, true, rows);
         if (walk > walkBudget)
             return false;
     }

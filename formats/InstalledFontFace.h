@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/CompositeLimits.h"
+#include "outline/bridge/RasterWork.h"
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
@@ -63,9 +64,7 @@ public:
     bool Keep(uint64_t pixels);
 
 private:
-    uint64_t mBudget;
-    uint64_t mSpent = 0;
-    int32_t mPixels;
+    CRasterWork mWork;
     bool mGrey;
     std::vector<int64_t> mRows; // the cells of each row, as differences
 };

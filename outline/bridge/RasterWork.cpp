@@ -141,6 +141,17 @@ uint64_t RasterWork(const FT_Outline& outline, int64_t perPixel, int64_t top, in
                                     : CrowdedRowsWork<false>(outline, perPixel, top, height, width, grey, rows));
 }
 
+uint64_t RasterWorkOfBox(const FT_Outline& outline, const FT_BBox& box, int64_t perPixel, bool grey,
+                         std::vector<int64_t>& rows)
+{
+    if (perPixel <= 0)
+        return RasterWork(outline, perPixel, 0, 0, 0, grey, rows);
+    const int64_t top = FloorDiv(box.yMax + perPixel - 1, perPixel);
+    const int64_t right = FloorDiv(box.xMax + perPixel - 1, perPixel);
+    return RasterWork(outline, perPixel, top, top - FloorDiv(box.yMin, perPixel), right - FloorDiv(box.xMin, perPixel),
+                      grey, rows);
+}
+
 uint64_t PictureWorkLimit(int64_t height)
 {
     return kLargestGlyphPoints * static_cast<uint64_t>(std::max<int64_t>(1, height));

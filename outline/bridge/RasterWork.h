@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+struct FT_BBox_;
 struct FT_Outline_;
 
 // The work of drawing the outline in a picture of `height` rows and `width`
@@ -23,6 +24,11 @@ struct FT_Outline_;
 // the rows.
 uint64_t RasterWork(const FT_Outline_& outline, int64_t perPixel, int64_t top, int64_t height, int64_t width,
                     bool grey, std::vector<int64_t>& rows);
+
+// RasterWork of an outline in font units, `perPixel` of them to a pixel, in
+// the picture of whole pixels its control box `box` covers.
+uint64_t RasterWorkOfBox(const FT_Outline_& outline, const FT_BBox_& box, int64_t perPixel, bool grey,
+                         std::vector<int64_t>& rows);
 
 // The most one picture may cost: what the points of the largest glyph (32,767)
 // would over its rows. A real glyph stays far within it.
@@ -54,6 +60,8 @@ public:
     explicit CRasterWork(uint64_t budget, double pixels = 0) : mBudget(budget), mPixels(pixels) {}
     // False, and nothing charged, when the cost passes what is left.
     bool Charge(uint64_t cost);
+    // What is left of the budget.
+    uint64_t Left() const { return mBudget - mSpent; }
     // Charges a picture: its drawing's cost and, at a size, its area.
     bool ChargePicture(uint64_t cost, uint64_t area);
     // Raises the budget to `budget` when that is more: for a drawing that
