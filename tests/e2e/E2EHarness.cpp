@@ -247,7 +247,11 @@ bool XServer::Start(int width, int height, const fs::path& logFile)
         return false;
     }
     mDisplay = ":" + number;
-    return true;
+    // The first synthetic key moves the core keyboard onto xdotool's device,
+    // which changes the keyboard map: a window manager then takes its key
+    // bindings again, and a key pressed meanwhile misses them. One key now,
+    // before any client, leaves no such change for the tests' keys.
+    return ReadCommand("env DISPLAY=" + mDisplay + " xdotool key Shift_L").has_value();
 }
 
 // ---- Image
@@ -411,6 +415,10 @@ std::string Desktop::DescribeWindows() const
         s << window << (active == window ? " (active)" : "") << " pid " << (pids.empty() ? "?" : pids.front())
           << " \"" << WindowName(window) << "\"\n";
     }
+    s << "keyboard focus: " << ActiveWindow().value_or("?") << "\npopups:";
+    for (const std::string& popup : Popups().value_or(std::vector<std::string>{}))
+        s << " " << popup;
+    s << "\n";
     return s.str();
 }
 

@@ -133,8 +133,8 @@ public:
     // The text of a log in Work() (as StartAnother names it).
     std::string Log(const std::string& name) const;
     // For the reader of a failure: every visible named window (its number,
-    // process and name, the active one marked), and the threads' stacks of
-    // a process that is still running (by gdb).
+    // process and name, the active one marked), the keyboard focus and the
+    // popups; and the threads' stacks of a process still running (by gdb).
     std::string DescribeWindows() const;
     std::string StacksOf(pid_t pid) const;
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -78,8 +79,32 @@ protected:
         EXPECT_EQ(*status, 0);
     }
 
+    // Closes the window by its close box, the window manager's Alt+F4, once
+    // it is the active window and has the keys; true once its program no
+    // longer runs. The program logs into Work()/logName.
+    ::testing::AssertionResult CloseByItsCloseBox(const std::string& window, pid_t pid,
+                                                   const std::function<bool()>& running, const std::string& logName)
+    {
+        if (!WaitUntil([&] { return mDesktop.ManagerActiveWindow() == window && mDesktop.ActiveWindow() == window; },
+                       kPatience))
+            return ::testing::AssertionFailure() << "the window did not become the active one with the keys\n"
+                                                 << mDesktop.DescribeWindows();
+        mDesktop.SettledScreenshot();
+        const std::string before = mDesktop.DescribeWindows();
+        if (!mDesktop.Xdo("key --delay 40 alt+F4"))
+            return ::testing::AssertionFailure() << "xdotool could not press the keys";
+        if (WaitUntil([&] { return !running(); }, kPatience))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "windows before the keys:\n"
+                                             << before << "now:\n"
+                                             << mDesktop.DescribeWindows() << "its log:\n"
+                                             << mDesktop.Log(logName) << "\nits threads:\n"
+                                             << mDesktop.StacksOf(pid) << "the window manager's log:\n"
+                                             << mDesktop.Log("openbox.log");
+    }
+
     // Starts the program once more, plain, beside the first, and closes its
-    // window by its close box (the window manager's Alt+F4): it ends.
+    // window by its close box: it ends.
     void StartAndCloseAnother()
     {
         ChildProcess second;
@@ -95,17 +120,9 @@ protected:
             },
             kPatience))
             << "the second plain start showed no window of its own";
-        ASSERT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == other; }, kPatience));
-        mDesktop.SettledScreenshot();
-        const std::string before = mDesktop.DescribeWindows();
-        ASSERT_TRUE(mDesktop.Xdo("key --delay 40 alt+F4")) << "xdotool could not press the keys";
-        const std::optional<int> ended = second.WaitExit(kPatience);
-        ASSERT_TRUE(ended.has_value()) << "the second program did not end\nwindows before the keys:\n"
-                                       << before << "windows now:\n"
-                                       << mDesktop.DescribeWindows() << "its log:\n"
-                                       << mDesktop.Log("second.log") << "its threads:\n"
-                                       << mDesktop.StacksOf(second.Pid());
-        EXPECT_EQ(*ended, 0) << mDesktop.Log("second.log");
+        ASSERT_TRUE(CloseByItsCloseBox(other, second.Pid(), [&] { return second.Running(); }, "second.log"))
+            << "the second program did not end";
+        EXPECT_EQ(second.WaitExit(kPatience), std::optional<int>(0)) << mDesktop.Log("second.log");
     }
 
     // Closes the active document window with File > Close, from the keys:
@@ -328,15 +345,13 @@ TEST_F(ShellHandOff, TheRecentFilesOfAProgramOutliveAnotherThatEndsLater)
     ASSERT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == mMain; }, kPatience))
         << "the first program did not come to the front with the file";
     ASSERT_TRUE(WaitForCharts()) << "the file did not open in the first program";
-    ASSERT_TRUE(mDesktop.Xdo("key --delay 40 alt+F4"));
-    ASSERT_TRUE(WaitUntil([&] { return !mDesktop.ProgramRunning(); }, kPatience)) << "the first program did not end";
+    ASSERT_TRUE(CloseByItsCloseBox(mMain, mDesktop.ProgramPid(), [&] { return mDesktop.ProgramRunning(); },
+                                   "program.log"))
+        << "the first program did not end";
 
     // Then the second, by its close box.
-    ASSERT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == other; }, kPatience))
-        << "the second program's window did not become the active one";
-    mDesktop.SettledScreenshot();
-    ASSERT_TRUE(mDesktop.Xdo("key --delay 40 alt+F4"));
-    ASSERT_TRUE(second.WaitExit(kPatience).has_value()) << "the second program did not end";
+    ASSERT_TRUE(CloseByItsCloseBox(other, second.Pid(), [&] { return second.Running(); }, "second.log"))
+        << "the second program did not end";
 
     // The settings file names the file among the recent ones.
     std::string settings;
