@@ -1,5 +1,7 @@
 #include "formats/FreeTypeMemoryPool.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,15 +32,39 @@
 
 namespace
 {
-// Each block is preceded by its size class (0 for a block of the C library).
+// Each block is preceded by its size class (0 for a block of the C library,
+// which also records the bytes it holds).
 constexpr size_t kHeader = 16;
 constexpr size_t kChunk = size_t(64) << 10;
 
 struct alignas(16) Header
 {
     size_t sizeClass;
+    size_t capacity;
 };
 static_assert(sizeof(Header) == kHeader);
+
+Header* HeaderOf(void* block) { return reinterpret_cast<Header*>(static_cast<char*>(block) - kHeader); }
+
+// A block of the C library holding `capacity` bytes, of which `size` are
+// handed out.
+void* AllocateLarge(size_t size, size_t capacity)
+{
+    if (capacity > SIZE_MAX - kHeader)
+        return nullptr;
+    auto* raw = static_cast<char*>(std::malloc(kHeader + capacity));
+    if (!raw)
+        return nullptr;
+    *reinterpret_cast<Header*>(raw) = Header{0, capacity};
+    PM_POOL_POISON(raw + kHeader + size, capacity - size);
+    return raw + kHeader;
+}
+
+void FreeLarge(void* block)
+{
+    PM_POOL_UNPOISON(block, HeaderOf(block)->capacity);
+    std::free(HeaderOf(block));
+}
 
 FreeTypeMemoryPool* PoolOf(FT_Memory memory) { return static_cast<FreeTypeMemoryPool*>(memory->user); }
 
@@ -146,15 +172,7 @@ void* FreeTypeMemoryPool::Allocate(size_t size)
     const size_t sizeClass = ClassOf(size);
     void* block = nullptr;
     if (sizeClass > kClasses)
-    {
-        if (size > SIZE_MAX - kHeader)
-            return nullptr;
-        auto* raw = static_cast<char*>(std::malloc(kHeader + size));
-        if (!raw)
-            return nullptr;
-        reinterpret_cast<Header*>(raw)->sizeClass = 0;
-        return raw + kHeader;
-    }
+        return AllocateLarge(size, size);
     if (void* head = mFree[sizeClass])
     {
         PM_POOL_UNPOISON(head, sizeof(void*));
@@ -171,11 +189,10 @@ void FreeTypeMemoryPool::Free(void* block)
 {
     if (!block)
         return;
-    char* raw = static_cast<char*>(block) - kHeader;
-    const size_t sizeClass = reinterpret_cast<Header*>(raw)->sizeClass;
+    const size_t sizeClass = HeaderOf(block)->sizeClass;
     if (sizeClass == 0)
     {
-        std::free(raw);
+        FreeLarge(block);
         return;
     }
     PM_POOL_UNPOISON(block, sizeof(void*));
@@ -188,13 +205,27 @@ void* FreeTypeMemoryPool::Reallocate(void* block, size_t oldSize, size_t newSize
 {
     if (!block)
         return Allocate(newSize);
-    const size_t sizeClass = reinterpret_cast<Header*>(static_cast<char*>(block) - kHeader)->sizeClass;
-    if (sizeClass != 0 && newSize != 0 && ClassOf(newSize) == sizeClass)
+    const Header header = *HeaderOf(block);
+    if (header.sizeClass != 0 && newSize != 0 && ClassOf(newSize) == header.sizeClass)
     {
         PM_POOL_UNPOISON(block, newSize);
         return block;
     }
-    void* moved = Allocate(newSize);
+    // FreeType grows the arrays of a glyph's points a few at a time: a large
+    // block grows by half again, so that a glyph of n points costs copies of
+    // O(n) bytes, not O(n^2), and stays while it is at least half used.
+    const size_t capacity = header.capacity;
+    if (header.sizeClass == 0 && newSize != 0 && newSize <= capacity && newSize >= capacity / 2)
+    {
+        PM_POOL_UNPOISON(block, newSize);
+        PM_POOL_POISON(static_cast<char*>(block) + newSize, capacity - newSize);
+        return block;
+    }
+    void* moved = nullptr;
+    if (header.sizeClass == 0 && newSize > capacity && ClassOf(newSize) > kClasses)
+        moved = AllocateLarge(newSize, capacity <= SIZE_MAX / 3 ? std::max(newSize, capacity + capacity / 2) : newSize);
+    else
+        moved = Allocate(newSize);
     if (!moved)
         return nullptr;
     std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);

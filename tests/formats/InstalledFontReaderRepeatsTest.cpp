@@ -166,6 +166,39 @@ TEST(FreeTypeMemoryPool, BlocksKeepTheirBytes)
     pool.Free(nullptr);
 }
 
+// FreeType grows a glyph's arrays of points eight points at a time: a block
+// grown so to 1 MB moves a few times, not once per step, and keeps its bytes;
+// shrunk to less than half, it is given back.
+TEST(FreeTypeMemoryPool, ABlockGrownInSmallStepsMovesSeldom)
+{
+    FreeTypeMemoryPool pool;
+    size_t size = 4096;
+    auto* bytes = static_cast<unsigned char*>(pool.Allocate(size));
+    ASSERT_NE(bytes, nullptr);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7);
+    int moves = 0;
+    while (size < (size_t(1) << 20))
+    {
+        auto* grown = static_cast<unsigned char*>(pool.Reallocate(bytes, size, size + 128));
+        ASSERT_NE(grown, nullptr);
+        moves += grown != bytes;
+        bytes = grown;
+        for (size_t i = size; i < size + 128; ++i)
+            bytes[i] = static_cast<unsigned char>(i * 7);
+        size += 128;
+    }
+    EXPECT_LT(moves, 40);
+    for (size_t i = 0; i < size; i += 61)
+        ASSERT_EQ(bytes[i], static_cast<unsigned char>(i * 7)) << i;
+    auto* shrunk = static_cast<unsigned char*>(pool.Reallocate(bytes, size, 5000));
+    ASSERT_NE(shrunk, nullptr);
+    EXPECT_NE(shrunk, bytes);
+    for (size_t i = 0; i < 5000; ++i)
+        ASSERT_EQ(shrunk[i], static_cast<unsigned char>(i * 7)) << i;
+    pool.Free(shrunk);
+}
+
 // A library on the pool renders as one on FreeType's own memory.
 TEST(FreeTypeMemoryPool, LibraryRendersAsFreeTypesOwn)
 {
