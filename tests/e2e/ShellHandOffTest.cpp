@@ -103,22 +103,26 @@ protected:
                                              << mDesktop.Log("openbox.log");
     }
 
+    // The main window of a program's process (known by its process, not by
+    // its title, which a window of either program may carry); empty while
+    // it shows none.
+    std::string MainWindowOf(pid_t pid) const
+    {
+        std::string main;
+        for (const std::string& w : mDesktop.WindowsOf(pid))
+            if (mDesktop.WindowName(w).rfind("Pixmarque", 0) == 0)
+                main = w;
+        return main;
+    }
+
     // Starts the program once more, plain, beside the first, and closes its
     // window by its close box: it ends.
     void StartAndCloseAnother()
     {
         ChildProcess second;
         ASSERT_TRUE(mDesktop.StartAnother(second, {"--no-splash"}, "second.log"));
-        // Its own main window, known by its process.
         std::string other;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                for (const std::string& w : mDesktop.WindowsOf(second.Pid()))
-                    if (mDesktop.WindowName(w).rfind("Pixmarque", 0) == 0)
-                        other = w;
-                return !other.empty();
-            },
-            kPatience))
+        ASSERT_TRUE(WaitUntil([&] { return !(other = MainWindowOf(second.Pid())).empty(); }, kPatience))
             << "the second plain start showed no window of its own";
         ASSERT_TRUE(CloseByItsCloseBox(other, second.Pid(), [&] { return second.Running(); }, "second.log"))
             << "the second program did not end";
@@ -332,8 +336,7 @@ TEST_F(ShellHandOff, TheRecentFilesOfAProgramOutliveAnotherThatEndsLater)
     std::string other;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            const std::vector<std::string> windows = mDesktop.WindowsOf(second.Pid());
-            other = windows.empty() ? "" : windows.back();
+            other = MainWindowOf(second.Pid());
             return !other.empty() && mDesktop.ManagerActiveWindow() == other;
         },
         kPatience))
