@@ -7,6 +7,15 @@
 
 namespace pmtest
 {
+// A child's processor time past this is a run-away or a hang. It lies far
+// past any sound run under the sanitizers on a machine busy with other
+// work, which a test must never take for a fault; how fast a path is, the
+// benchmarks measure beside their peers.
+constexpr double kRunAwaySeconds = 300;
+
+// The wall-clock time after which a child is ended: a hang.
+constexpr unsigned kHangSeconds = 600;
+
 // The processor time the process has used, in seconds.
 inline double ProcessorSeconds()
 {

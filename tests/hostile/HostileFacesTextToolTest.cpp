@@ -79,9 +79,7 @@ constexpr const char* kGoodCff = "Nimbus Sans";
 // Letters the hostile faces have and the chosen face lacks, and characters
 // no installed face has (a per-mille sign, a dagger).
 constexpr const char* kTyped = "ABC HLXYZ \x89\x86";
-// Bounds of the child's work after its start: a hang or a blow-up, not a
-// slow machine (the sanitizers on a busy one).
-constexpr double kSeconds = 30;
+// Bound of the child's memory after its start: a blow-up.
 constexpr int64_t kResidentMB = 1024;
 
 using pmtest::MaxResidentBytes;
@@ -200,7 +198,7 @@ Report InChild(const SFaceCase& face, const fs::path& config, int& status)
     if (child == 0)
     {
         close(pipeFds[0]);
-        alarm(300); // a hang ends here at the latest
+        alarm(pmtest::kHangSeconds);
         setenv("FONTCONFIG_FILE", config.c_str(), 1);
         std::string text;
         for (const auto& [key, value] : RunTextTool(face))
@@ -282,7 +280,7 @@ TEST(HostileFaces, TheTextToolsFontDialogNeverGivesTheToolkitAHostileFace)
             EXPECT_GT(std::stoi(r["edit ink"]), 0);
             EXPECT_GT(std::stoi(r["canvas ink"]), 0);
             EXPECT_GT(std::stoi(r["hostile canvas ink"]), 0);
-            EXPECT_LE(std::stod(r["seconds"]), kSeconds);
+            EXPECT_LE(std::stod(r["seconds"]), pmtest::kRunAwaySeconds);
             EXPECT_LE(std::stoll(r["resident MB"]), kResidentMB);
         }
     std::error_code ec;

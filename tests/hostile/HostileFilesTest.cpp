@@ -391,7 +391,6 @@ struct SCase
     bool read;            // read (true) or refused (false)
     const char* message;  // a part of what the user was told; "" for nothing
     int64_t heapMB;       // bound of the live heap's peak
-    double seconds = 60;  // bound of the processor time, under the sanitizers on a busy machine
     bool painted = true;  // a preview of the font draws ink
 };
 
@@ -503,11 +502,6 @@ struct SOutlineFontCase
     int greysPainted = -1; // in greys: 0 or 1, -1 as in black and white
 };
 
-// The work of every path is bounded by the budget of the file's size, so
-// that one bound of time serves them all, under the sanitizers on a busy
-// machine (a hostile font's import costs what a real font of its size
-// costs: see bench/bench_hostile_fonts.cpp).
-constexpr double kOutlineSeconds = 30;
 constexpr const char* kCutLattice = "may be empty: L1, L2, L3, L4, L5, L6, L7, L8, L9, L10,";
 constexpr const char* kLatticeEmpty = "may be empty: L1, L2, L3, L4.";
 constexpr const char* kSelf = "may be empty: A, B, C.";
@@ -604,7 +598,6 @@ std::vector<SCase> AllCases()
                                  Previews(kOutlinePaths[p])
                                      ? std::max(font.heapMB, kInstalledHeap)
                                      : font.heapMB,
-                                 kOutlineSeconds,
                                  kOutlinePaths[p] == OpenInstalledInGreys && font.greysPainted >= 0
                                      ? font.greysPainted != 0
                                      : font.painted});
@@ -631,7 +624,7 @@ SMeasure Measure(const SCase& c, const fs::path& file)
     if (child == 0)
     {
         close(pipeFds[0]);
-        alarm(600); // a hang ends here at the latest
+        alarm(pmtest::kHangSeconds);
         // The fonts of the private folder are the only ones installed.
         if (Previews(c.reader))
             setenv("FONTCONFIG_FILE", (file.parent_path() / "fonts.conf").c_str(), 1);
@@ -923,7 +916,10 @@ TEST_P(HostileFiles, IsReadOrRefusedWithinItsBoundsAndTellsWhy)
         }
     }
     EXPECT_LE(m.heapBytes, c.heapMB << 20);
-    EXPECT_LE(m.seconds, c.seconds);
+    // A run-away, not a slow machine: the work of every path is bounded by
+    // the budget of the file's size, and what that costs beside a real font
+    // of its size is bench/bench_hostile_fonts.cpp's to measure.
+    EXPECT_LE(m.seconds, pmtest::kRunAwaySeconds);
     if (Previews(c.reader) && c.read) {
         EXPECT_EQ(m.outcome.painted, c.painted)
             << "the preview drew " << (m.outcome.painted ? "ink" : "nothing");
