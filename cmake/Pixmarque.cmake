@@ -51,9 +51,10 @@ function(pm_test folder)
       set(cost ${CMAKE_MATCH_1})
     endif()
   endforeach()
-  # Under the sanitizers the longest programs need several minutes on a busy machine.
+  # Under the sanitizers the longest programs need ten minutes and more on a
+  # busy machine of two cores; the limit only ends a hang.
   if(PM_SANITIZE)
-    set(timeout 1200)
+    set(timeout 2400)
   else()
     set(timeout 600)
   endif()
