@@ -1,22 +1,29 @@
-// Hostile outline fonts through the two imports a user runs on them: Open
-// Installed (FreeType's loads, at the dialog's default sizes, glyph outlines
-// kept) and a bitmap font made of the held outline font (rendered), each
-// beside the same import of DejaVu Sans. Each must stay within seconds
-// however its composites or subroutines multiply: a lattice of composites
-// over an empty glyph (16^7 paths), 2,000 glyphs each one component of a
-// glyph of 30,000 points, 65,000 each one component of a glyph of 8,000
-// points (made by tools/make_hostile_files.py when the benchmark starts),
-// and CFF and Type 1 glyphs of 30,000 points each from a few bytes of
-// subroutine calls. And the faces of
-// a collection whose faces all share one large face.
+// Every hostile outline font of the hostile-file test through the imports a
+// user runs on it: Open Installed as the dialog runs it (the face's preview
+// drawn at the dialog's default sizes, then the import at those sizes, glyph
+// outlines kept), in black and white and in greys; a bitmap font made of the
+// held outline font (rendered); and the outline library's own reader. Each
+// beside the same of DejaVu Sans and of a large real font (GNU Unifont:
+// 57,000 glyphs, 3.9 million points).
+// Each must stay within seconds however its composites, subroutines, points
+// or pictures multiply: lattices of composites (16^7 paths), glyphs of one
+// component of a glyph of 30,000 points (2,000 of them; 65,000 of 8,000
+// points, made by tools/make_hostile_files.py when the benchmark starts), CFF
+// and Type 1 glyphs of 30,000 points from a few bytes of subroutine calls,
+// glyphs reaching hundreds of em-heights or crowding their rows with edges,
+// and damaged tables. And the faces of a collection whose faces all share
+// one large face.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,16 +36,58 @@
 #include "formats/CompositeLimits.h"
 #include "formats/CompressedFontFile.h"
 #include "formats/InstalledFontReader.h"
+#include "formats/InstalledFontSample.h"
 #include "formats/TrueTypeEmOutlines.h"
 #include "outline/bridge/COutlineFont.h"
+#include "outline/files/TYPE1PARSER.h"
+#include "outline/font/FONT.h"
 #include "outline/opentype/FontCollection.h"
+#include "outline/opentype/OpenTypeImport.h"
+#include "sfnt/TTF_FILE.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
 
-// The fonts, by benchmark argument; the largest made into a folder of its own.
+// The fonts, by benchmark argument: where each is found.
+enum class EWhere
+{
+    kPath,    // a path of its own
+    kHostile, // tests/data/hostile
+    kFuzzed,  // the Open Installed fuzz target's own inputs
+    kMade,    // made by tools/make_hostile_files.py
+};
+
+struct SFont
+{
+    const char* name;
+    EWhere where;
+    bool cffOrType1 = false; // read through the outline library
+};
+
+constexpr SFont kFonts[] = {
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", EWhere::kPath},
+    {"/usr/share/fonts/opentype/unifont/unifont.otf", EWhere::kPath, true},
+    {"composite-self.ttf", EWhere::kHostile},
+    {"composite-limits.ttf", EWhere::kHostile},
+    {"composite-lattice.ttf", EWhere::kHostile},
+    {"lattice-empty.ttf", EWhere::kHostile},
+    {"regress-lattice-over-an-empty-glyph.ttf", EWhere::kFuzzed},
+    {"regress-glyphs-reaching-far-past-their-em.ttf", EWhere::kFuzzed},
+    {"rows-crowded.ttf", EWhere::kHostile},
+    {"pictures-far-past-the-em.ttf", EWhere::kHostile},
+    {"components-2k.ttf", EWhere::kHostile},
+    {"regress-components-past-the-font-budget.ttf", EWhere::kFuzzed},
+    {"components-65k.ttf", EWhere::kMade},
+    {"subrs-points.otf", EWhere::kHostile, true},
+    {"subrs-points.pfa", EWhere::kHostile, true},
+    {"subrs-recursive.otf", EWhere::kHostile, true},
+    {"subrs-recursive.pfa", EWhere::kHostile, true},
+    {"glyphs-64k.ttf", EWhere::kHostile},
+    {"maxp-plus-one.ttf", EWhere::kHostile},
+};
+
 fs::path Font(int64_t which)
 {
     static const fs::path made = [] {
@@ -49,43 +98,62 @@ fs::path Font(int64_t which)
             "/usr/bin/python3 '" + script.string() + "' --large '" + folder.string() + "' >/dev/null";
         return std::system(command.c_str()) == 0 ? folder : fs::path();
     }();
-    const fs::path hostile = fs::path(PM_BENCH_SOURCE_DIR) / "tests" / "data" / "hostile";
-    switch (which)
+    const SFont& font = kFonts[static_cast<size_t>(which)];
+    const fs::path source(PM_BENCH_SOURCE_DIR);
+    switch (font.where)
     {
-    case 0: return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    case 1: return hostile / "lattice-empty.ttf";
-    case 2: return hostile / "components-2k.ttf";
-    case 3: return made.empty() ? fs::path() : made / "components-65k.ttf";
-    case 4:
-        return "/usr/share/fonts/opentype/unifont/unifont.otf";
-    case 5:
-        return hostile / "subrs-points.otf";
-    default:
-        return hostile / "subrs-points.pfa";
+    case EWhere::kPath: return font.name;
+    case EWhere::kHostile: return source / "tests" / "data" / "hostile" / font.name;
+    case EWhere::kFuzzed: return source / "fuzz" / "corpus" / "formats_installed_font" / font.name;
+    case EWhere::kMade: return made.empty() ? fs::path() : made / font.name;
     }
+    return {};
 }
 
+constexpr int64_t kFontCount = static_cast<int64_t>(std::size(kFonts));
+
+// The dialog's default sizes, in points at 72 dpi, and its preview of them:
+// its sample text at the screen's pixels (96 dpi), at most 24 rows tall.
+const std::vector<int32_t> kSizes = {9, 12, 18};
+constexpr const char* kSampleText = "ABCabc123";
+constexpr int32_t kPreviewMaxPixels = 24;
+constexpr int32_t kPreviewWidth = 400;
+
+// Arguments: the font, and 0 black and white or 1 greys.
 void BM_OpenInstalledHostile(benchmark::State& state)
 {
     SetUpOutlineImports();
     InstalledFontEntry entry;
     entry.type = 4;
     entry.file = Font(state.range(0));
+    const bool greys = state.range(1) != 0;
     if (!fs::exists(entry.file))
     {
         state.SkipWithError("the font was not made");
         return;
     }
+    state.SetLabel(entry.file.filename().string());
     for (auto _ : state)
     {
+        // The preview, as the dialog paints it when the face is chosen: a
+        // sample refused stops it.
+        CInstalledFontSampler sampler(entry.file, 0);
+        SInstalledSample sample;
+        for (const int32_t size : kSizes)
+            if (!sampler.Render(kSampleText, std::min(size * 96 / 72, kPreviewMaxPixels), greys, kPreviewWidth,
+                                sample))
+                break;
+        benchmark::DoNotOptimize(sample.coverage.data());
         InstalledFontSettings settings;
-        settings.sizes = {9, 12, 18};
+        settings.sizes = kSizes;
+        if (greys)
+        {
+            settings.colorMode = 2;
+            settings.depth = settings.readDepth = 8;
+        }
         std::unique_ptr<InstalledFontData> data = ReadInstalledFont(entry, settings);
         if (!data)
-        {
-            state.SkipWithError("the font was not read");
-            return;
-        }
+            continue; // refused, as the dialog refuses it
         std::vector<std::unique_ptr<CBmpFont>> fonts = BuildInstalledFonts(*data, settings);
         benchmark::DoNotOptimize(fonts.data());
     }
@@ -100,6 +168,7 @@ void BM_HeldOutlineHostile(benchmark::State& state)
         state.SkipWithError("the font was not made");
         return;
     }
+    state.SetLabel(file.filename().string());
     COutlineFont outline(file,
                          file.extension() == ".pfa" ? COutlineFont::kKindType1 : COutlineFont::kKindSfnt);
     for (auto _ : state)
@@ -110,6 +179,44 @@ void BM_HeldOutlineHostile(benchmark::State& state)
         benchmark::DoNotOptimize(font.GetGlyphCount());
     }
 }
+// The outline library's own reader of the font, which the program reads CFF
+// and Type 1 outlines through (TrueType outlines it reads itself): Type 1
+// programs through the Type 1 parser, CFF through the OpenType import, each
+// within the outline budget of its size.
+void BM_OutlineLibraryHostile(benchmark::State& state)
+{
+    const fs::path file = Font(state.range(0));
+    if (!fs::exists(file))
+    {
+        state.SkipWithError("the font was not made");
+        return;
+    }
+    state.SetLabel(file.filename().string());
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    for (auto _ : state)
+    {
+        int32_t glyphs = 0;
+        if (file.extension() == ".pfa")
+        {
+            TYPE1PARSER parser(file);
+            FONT* font = nullptr;
+            if (parser.ReadType1Font(font, nullptr, 2) == 1 && font)
+                glyphs = font->GetGlyphCount();
+            delete font;
+        }
+        else
+        {
+            TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+            OTF_READER reader;
+            FONT font(1);
+            if (ImportOpenTypeFont(reader, &stream, &font, 0x2FF) == 0)
+                glyphs = font.GetGlyphCount();
+        }
+        benchmark::DoNotOptimize(glyphs);
+    }
+}
+
 // What the import of a font's outlines adds for them: the glyph records
 // walked once, before FreeType loads any glyph (DejaVu Sans).
 void BM_PlanOutlinesDejaVu(benchmark::State& state)
@@ -169,11 +276,18 @@ void BM_CollectionOfOneFace(benchmark::State& state)
 }
 } // namespace
 
-// 0 DejaVu Sans, 1 the lattice over an empty glyph, 2 and 3 the glyphs of
-// one component, 4 a large real font (GNU Unifont: 57,000 glyphs, 3.9
-// million points), 5 and 6 the CFF and Type 1 glyphs of 30,000 points drawn
-// through subroutines.
-BENCHMARK(BM_OpenInstalledHostile)->ArgName("font")->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeldOutlineHostile)->ArgName("font")->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenInstalledHostile)
+    ->ArgNames({"font", "greys"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kFontCount - 1, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldOutlineHostile)->ArgName("font")->DenseRange(0, kFontCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutlineLibraryHostile)
+    ->ArgName("font")
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int64_t font = 0; font < kFontCount; ++font)
+            if (kFonts[font].cffOrType1)
+                b->Arg(font);
+    })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanOutlinesDejaVu)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CollectionOfOneFace)->Unit(benchmark::kMillisecond);
