@@ -8,11 +8,13 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/GlyphNames.h"
 #include "formats/CPCFConverter.h"
 #include "formats/XCharsetTable.h"
+#include "formats/XFontCodes.h"
 #include "FormatsTestUtil.h"
 #include "XFormatsTestSupport.h"
 
@@ -86,16 +88,20 @@ std::string CheckFont(const fs::path& pcfgz, const fs::path& scratch, bool& skip
     std::unique_ptr<CBmpFont> font(converter.ImportPath(pcf));
     if (!font)
         return "our reader refused it";
-    const CFormatSpecificInfo& format = font->GetFormat();
-    const char* charset = IconvName(format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
+    // The set the codes are read in: the XLFD name's where it names a known
+    // one, whatever the properties say (an "iso8859-15" font of Euro signs
+    // whose properties still say ISO8859-1).
+    std::string registry, encoding;
+    XCharsetInUse(font->GetFormat(), registry, encoding);
+    const char* charset = IconvName(registry, encoding);
     if (!charset)
     {
         skipped = true;
         return "";
     }
-    const CCodePage* page = XCharsetCodePage(format);
+    const CCodePage* page = XCharsetCodePage(registry, encoding);
     if (!page || font->GetCodePage() != page)
-        return "no code page for " + format.CHARSET_REGISTRY + "-" + format.CHARSET_ENCODING;
+        return "no code page for " + registry + "-" + encoding;
     const std::array<uint32_t, 256>& table = IconvTable(charset);
     // Our glyphs by code.
     std::map<int, const CGlyph*> byCode;
