@@ -11,6 +11,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QWidget>
 
 #include "platform/CDC.h"
@@ -26,6 +27,14 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+// Makes the toolkit list its fonts again, from the fontconfig configuration
+// now current: the list an earlier test had it make stays otherwise.
+void ReloadToolkitFonts()
+{
+    if (QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") >= 0)
+        QFontDatabase::removeAllApplicationFonts();
+}
 
 class FontDialogTest : public ::testing::Test
 {
@@ -47,6 +56,7 @@ protected:
                                      fs::path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")})
             fs::copy_file(font, m_folder / font.filename());
         m_fonts = std::make_unique<pmtest::PrivateFonts>(m_folder);
+        ReloadToolkitFonts();
         // The check refuses the TrueType fixture's face.
         SetInstalledFaceCheck([this](const std::string& file, int32_t) {
             m_asked.insert(fs::path(file).filename().string());
@@ -58,6 +68,7 @@ protected:
         SetInstalledFaceCheck(nullptr);
         CDialog::SetModalHook(nullptr);
         m_fonts.reset();
+        ReloadToolkitFonts();
         std::error_code ec;
         fs::remove_all(m_folder, ec);
         delete m_app;
@@ -171,15 +182,30 @@ TEST_F(FontDialogTest, ToolkitFontsKeepToTheirOwnFace)
     }
     wnd.DestroyWindow();
 
-    // The application's font, and one a desktop gave a class of widgets.
+    // The application's font, and one a desktop gave a class of widgets: a
+    // family that passes stays; one that does not gives way to the family
+    // that passes in sans-serif's place. (Named families, not the toolkit's
+    // default, which it takes from the machine's own fonts.)
     const QFont before = QApplication::font();
-    QFont menu = before;
-    menu.setPixelSize(23);
-    QApplication::setFont(menu, "QMenu");
-    KeepApplicationFontToOwnFace();
-    EXPECT_TRUE(QApplication::font().styleStrategy() & QFont::NoFontMerging);
-    EXPECT_EQ(QApplication::font().family(), before.family());
-    for (const char* name : {"QMenu", "QTipLabel", "QHeaderView"})
-        EXPECT_TRUE(QApplication::font(name).styleStrategy() & QFont::NoFontMerging) << name;
+    const struct
+    {
+        const char* family;
+        const char* kept;
+    } cases[] = {{"Nimbus Sans", "Nimbus Sans"}, {"Sections Test", "DejaVu Sans"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.family);
+        QFont app = before;
+        app.setFamily(c.family);
+        QApplication::setFont(app);
+        QFont menu = app;
+        menu.setPixelSize(23);
+        QApplication::setFont(menu, "QMenu");
+        KeepApplicationFontToOwnFace();
+        EXPECT_TRUE(QApplication::font().styleStrategy() & QFont::NoFontMerging);
+        EXPECT_EQ(QApplication::font().family().toStdString(), c.kept);
+        for (const char* name : {"QMenu", "QTipLabel", "QHeaderView"})
+            EXPECT_TRUE(QApplication::font(name).styleStrategy() & QFont::NoFontMerging) << name;
+    }
     QApplication::setFont(before);
 }
