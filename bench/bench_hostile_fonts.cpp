@@ -28,7 +28,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchClock.h"
 #include "bench/OutlineImportSetUp.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
@@ -44,49 +43,25 @@
 #include "outline/opentype/FontCollection.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "sfnt/TTF_FILE.h"
+#include "tests/common/HostileOutlineFonts.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
 
-// The fonts, by benchmark argument: where each is found.
-enum class EWhere
+// The fonts, by benchmark argument: two real fonts, then every hostile
+// outline font of the hostile-file test.
+struct SRealFont
 {
-    kPath,    // a path of its own
-    kHostile, // tests/data/hostile
-    kFuzzed,  // the Open Installed fuzz target's own inputs
-    kMade,    // made by tools/make_hostile_files.py
+    const char* path;
+    bool cffOrType1; // read through the outline library
 };
-
-struct SFont
-{
-    const char* name;
-    EWhere where;
-    bool cffOrType1 = false; // read through the outline library
+constexpr SRealFont kRealFonts[] = {
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false},
+    {"/usr/share/fonts/opentype/unifont/unifont.otf", true},
 };
-
-constexpr SFont kFonts[] = {
-    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", EWhere::kPath},
-    {"/usr/share/fonts/opentype/unifont/unifont.otf", EWhere::kPath, true},
-    {"composite-self.ttf", EWhere::kHostile},
-    {"composite-limits.ttf", EWhere::kHostile},
-    {"composite-lattice.ttf", EWhere::kHostile},
-    {"lattice-empty.ttf", EWhere::kHostile},
-    {"regress-lattice-over-an-empty-glyph.ttf", EWhere::kFuzzed},
-    {"regress-glyphs-reaching-far-past-their-em.ttf", EWhere::kFuzzed},
-    {"rows-crowded.ttf", EWhere::kHostile},
-    {"pictures-far-past-the-em.ttf", EWhere::kHostile},
-    {"components-2k.ttf", EWhere::kHostile},
-    {"regress-components-past-the-font-budget.ttf", EWhere::kFuzzed},
-    {"components-65k.ttf", EWhere::kMade},
-    {"subrs-points.otf", EWhere::kHostile, true},
-    {"subrs-points.pfa", EWhere::kHostile, true},
-    {"subrs-recursive.otf", EWhere::kHostile, true},
-    {"subrs-recursive.pfa", EWhere::kHostile, true},
-    {"glyphs-64k.ttf", EWhere::kHostile},
-    {"maxp-plus-one.ttf", EWhere::kHostile},
-};
+constexpr int64_t kRealFontCount = static_cast<int64_t>(std::size(kRealFonts));
 
 fs::path Font(int64_t which)
 {
@@ -98,19 +73,22 @@ fs::path Font(int64_t which)
             "/usr/bin/python3 '" + script.string() + "' --large '" + folder.string() + "' >/dev/null";
         return std::system(command.c_str()) == 0 ? folder : fs::path();
     }();
-    const SFont& font = kFonts[static_cast<size_t>(which)];
-    const fs::path source(PM_BENCH_SOURCE_DIR);
-    switch (font.where)
-    {
-    case EWhere::kPath: return font.name;
-    case EWhere::kHostile: return source / "tests" / "data" / "hostile" / font.name;
-    case EWhere::kFuzzed: return source / "fuzz" / "corpus" / "formats_installed_font" / font.name;
-    case EWhere::kMade: return made.empty() ? fs::path() : made / font.name;
-    }
-    return {};
+    if (which < kRealFontCount)
+        return kRealFonts[which].path;
+    const pmtest::SHostileOutlineFont& font = pmtest::kHostileOutlineFonts[static_cast<size_t>(which - kRealFontCount)];
+    if (font.where == pmtest::EHostileFontWhere::kMade && made.empty())
+        return {};
+    return pmtest::HostileFontPath(PM_BENCH_SOURCE_DIR, font, made);
 }
 
-constexpr int64_t kFontCount = static_cast<int64_t>(std::size(kFonts));
+// Whether the font is read through the outline library (CFF and Type 1).
+bool CffOrType1(int64_t which)
+{
+    return which < kRealFontCount ? kRealFonts[which].cffOrType1
+                                  : pmtest::kHostileOutlineFonts[static_cast<size_t>(which - kRealFontCount)].cffOrType1;
+}
+
+constexpr int64_t kFontCount = kRealFontCount + static_cast<int64_t>(pmtest::kHostileOutlineFontCount);
 
 // The dialog's default sizes, in points at 72 dpi, and its preview of them:
 // its sample text at the screen's pixels (96 dpi), at most 24 rows tall.
@@ -285,7 +263,7 @@ BENCHMARK(BM_OutlineLibraryHostile)
     ->ArgName("font")
     ->Apply([](benchmark::internal::Benchmark* b) {
         for (int64_t font = 0; font < kFontCount; ++font)
-            if (kFonts[font].cffOrType1)
+            if (CffOrType1(font))
                 b->Arg(font);
     })
     ->Unit(benchmark::kMillisecond);

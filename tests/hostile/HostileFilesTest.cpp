@@ -39,6 +39,7 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +84,7 @@
 #include "platform/CListCtrl.h"
 #include "sfnt/TTF_FILE.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/common/HostileOutlineFonts.h"
 #include "tests/common/PrivateFonts.h"
 #include "tests/common/ProcessMeasures.h"
 #include "tests/formats/XFormatsTestSupport.h"
@@ -580,6 +582,19 @@ const SOutlineFontCase kOutlineFonts[] = {
       "", "", "", nullptr},
      kFaces},
 };
+
+// The table takes every hostile outline font of one face that the
+// hostile-font benchmark times, and no other.
+TEST(HostileOutlineFonts, TheTableTakesEveryOneTheBenchmarkTimes)
+{
+    std::set<std::string> table, timed;
+    for (const SOutlineFontCase& font : kOutlineFonts)
+        if (const std::string file = font.file; !file.ends_with(".ttc") && !file.ends_with(".ttc.gz"))
+            table.insert(file);
+    for (const pmtest::SHostileOutlineFont& font : pmtest::kHostileOutlineFonts)
+        timed.insert(font.file);
+    EXPECT_EQ(table, timed);
+}
 
 // A case's file, in the test's description.
 void PrintTo(const SCase& c, std::ostream* out)
